@@ -1,0 +1,52 @@
+#include "AudioFixtures.h"
+
+namespace tonvale::test
+{
+    float sineSample (double sampleRate, float frequencyHz, juce::int64 position, float amplitude)
+    {
+        return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequencyHz * (double) position / sampleRate);
+    }
+
+    juce::File writeSineFile (const juce::File& file, double sampleRate, double seconds,
+                              float frequencyHz, int numChannels, AudioFileKind kind, float amplitude)
+    {
+        file.deleteFile();
+        file.getParentDirectory().createDirectory();
+
+        std::unique_ptr<juce::AudioFormat> format;
+
+        if (kind == AudioFileKind::wav)
+            format = std::make_unique<juce::WavAudioFormat>();
+        else
+            format = std::make_unique<juce::AiffAudioFormat>();
+
+        auto stream = file.createOutputStream();
+        jassert (stream != nullptr);
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
+                                                                                  (unsigned int) numChannels, 16, {}, 0));
+        jassert (writer != nullptr);
+        stream.release(); // the writer owns it now
+
+        const auto totalSamples = (juce::int64) std::llround (sampleRate * seconds);
+        constexpr int blockSize = 4096;
+        juce::AudioBuffer<float> block (numChannels, blockSize);
+
+        for (juce::int64 start = 0; start < totalSamples; start += blockSize)
+        {
+            const auto count = (int) std::min<juce::int64> (blockSize, totalSamples - start);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto value = sineSample (sampleRate, frequencyHz, start + i, amplitude);
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                    block.setSample (ch, i, value);
+            }
+
+            writer->writeFromAudioSampleBuffer (block, 0, count);
+        }
+
+        return file;
+    }
+}

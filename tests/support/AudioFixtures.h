@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace tonvale::test
+{
+    enum class AudioFileKind
+    {
+        wav,
+        aiff
+    };
+
+    /** Writes a 16-bit sine tone, the same on every channel, and returns the file. */
+    juce::File writeSineFile (const juce::File& file, double sampleRate, double seconds,
+                              float frequencyHz = 440.0f, int numChannels = 2,
+                              AudioFileKind kind = AudioFileKind::wav, float amplitude = 0.5f);
+
+    /** The sample that writeSineFile() stores at the given position (before 16-bit rounding). */
+    float sineSample (double sampleRate, float frequencyHz, juce::int64 position, float amplitude = 0.5f);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace tonvale::test
+{
+    /** Runs the message loop until the condition holds or the time is up; says which. */
+    inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > deadline)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        return true;
+    }
+
+    /** Runs the message loop for a while, for things that must not happen within it. */
+    inline void pumpMessages (int durationMs)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (durationMs);
+    }
+
+    /** Points HOME (and so the desktop and every settings folder) at a fresh empty folder for
+        its lifetime, and puts the previous HOME back afterwards. */
+    class TemporaryHome
+    {
+    public:
+        TemporaryHome();
+        ~TemporaryHome();
+
+        juce::File getHome() const            { return folder; }
+        juce::File getDesktop() const         { return getHome().getChildFile ("Desktop"); }
+
+        /** The folder of the processor's settings file: the artist asset folder. */
+        juce::File getAssetFolder() const     { return getHome().getChildFile ("Tonvale"); }
+
+    private:
+        juce::File folder;
+        juce::String previousHome;
+        bool hadHome = false;
+
+        JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
+    };
+
+    /** The folder beside the test program where tests leave pictures for a person to look at. */
+    juce::File getArtefactFolder();
+}
