@@ -48,6 +48,13 @@ void CredentialStore::clear()
         tokenForThisRun.reset();
 }
 
+void CredentialStore::setBackend (std::unique_ptr<CredentialBackend> newBackend)
+{
+    const juce::ScopedLock sl (lock);
+    backend = std::move (newBackend);
+    tokenForThisRun.reset();
+}
+
 #if ! (JUCE_LINUX || JUCE_BSD || JUCE_MAC)
 std::unique_ptr<CredentialBackend> createPlatformCredentialBackend()
 {

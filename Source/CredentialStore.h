@@ -57,6 +57,10 @@ public:
     /** Leaves no token stored. */
     void clear();
 
+    /** Puts another backend in place and forgets the token kept for this run. The tests use it
+        to keep the user's real store out of tests that are not about it. */
+    void setBackend (std::unique_ptr<CredentialBackend> newBackend);
+
 private:
     juce::CriticalSection lock;
     std::unique_ptr<CredentialBackend> backend;

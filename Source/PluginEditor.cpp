@@ -1,14 +1,17 @@
 #include "PluginEditor.h"
 
+// Placeholder until the editor's window is built: a bare 500 x 540 component.
 TonvaleProcessorEditor::TonvaleProcessorEditor (TonvaleProcessor& p)
-    : AudioProcessorEditor (&p), processorRef (p)
+    : AudioProcessorEditor (&p), processorRef (p), safeThis (this)
 {
     setSize (500, 540);
 }
 
-TonvaleProcessorEditor::~TonvaleProcessorEditor() = default;
-
-void TonvaleProcessorEditor::paint (juce::Graphics& g)
+TonvaleProcessorEditor::~TonvaleProcessorEditor()
 {
-    g.fillAll (juce::Colour (0xff280038));
+    downloadTask.reset();
 }
+
+void TonvaleProcessorEditor::resized() {}
+void TonvaleProcessorEditor::refreshUI() { repaint(); }
+void TonvaleProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*) { refreshUI(); }

@@ -38,3 +38,35 @@ namespace tonvale::test
         return folder;
     }
 }
+
+#include "CredentialStore.h"
+
+namespace tonvale::test
+{
+    namespace
+    {
+        class MemoryCredentialBackend final : public CredentialBackend
+        {
+        public:
+            Outcome lookup (juce::String& token) override
+            {
+                if (stored.isEmpty())
+                    return Outcome::notFound;
+
+                token = stored;
+                return Outcome::ok;
+            }
+
+            Outcome save (const juce::String& token) override   { stored = token; return Outcome::ok; }
+            Outcome remove() override                            { stored.clear(); return Outcome::ok; }
+
+        private:
+            juce::String stored;
+        };
+    }
+
+    void useMemoryCredentialStore()
+    {
+        CredentialStore::getInstance().setBackend (std::make_unique<MemoryCredentialBackend>());
+    }
+}

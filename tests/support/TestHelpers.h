@@ -54,3 +54,10 @@ namespace tonvale::test
     /** The folder beside the test program where tests leave pictures for a person to look at. */
     juce::File getArtefactFolder();
 }
+
+namespace tonvale::test
+{
+    /** Gives the process-wide credential store a backend that lives in memory, so that tests
+        which are not about the store neither see nor leave tokens in the session's keyring. */
+    void useMemoryCredentialStore();
+}

@@ -19,6 +19,8 @@ int main (int argc, char** argv)
     tonvale::test::TemporaryHome home;
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    tonvale::test::useMemoryCredentialStore();
+
     const auto result = RUN_ALL_TESTS();
 
     juce::DeletedAtShutdown::deleteAll();

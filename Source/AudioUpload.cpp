@@ -1,0 +1,4 @@
+#include "PluginEditor.h"
+
+// Placeholder until the upload is built.
+void TonvaleProcessorEditor::uploadAudio() {}
