@@ -1,0 +1,116 @@
+#include "Palette.h"
+
+#include <gtest/gtest.h>
+
+//==============================================================================
+TEST (Palette, ColoursHaveTheirFixedValues)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Colour colour;
+        juce::uint32 argb;
+    };
+
+    const Case cases[] = {
+        { "base", base, 0xFF16001F },
+        { "highlight", highlight, 0xFFE610EA },
+        { "textColor", textColor, 0xFFF3D6FF },
+        { "lightText", lightText, 0xFFEBB8FF },
+        { "bg", bg, 0xFF280038 },
+        { "darkBg", darkBg, 0xFF1B0026 },
+        { "borderColor", borderColor, 0x26EBB8FF },
+        { "buttonColor", buttonColor, 0xFFE610EA },
+        { "sliderColor", sliderColor, 0x3FCE52FF },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.colour.getARGB(), c.argb) << c.name << " is " << c.colour.toDisplayString (true);
+}
+
+TEST (Palette, HexDigitsReadAlikeInEitherCase)
+{
+    EXPECT_EQ (juce::Colour::fromString ("0xffe610ea"), juce::Colour::fromString ("0xFFE610EA"));
+    EXPECT_EQ (highlight, buttonColor);
+}
+
+TEST (Palette, BackgroundsKeepTheHueOfBase)
+{
+    // Only the brightness differs; a rounding slip would show as a shifted hue or a stray green.
+    for (const auto& shade : { bg, darkBg })
+    {
+        EXPECT_EQ (shade.getGreen(), 0);
+        EXPECT_NEAR (shade.getHue(), base.getHue(), 0.005f);
+        EXPECT_FLOAT_EQ (shade.getSaturation(), 1.0f);
+    }
+
+    EXPECT_NEAR (bg.getBrightness(), 0.22f, 0.5f / 255.0f);
+    EXPECT_NEAR (darkBg.getBrightness(), 0.15f, 0.5f / 255.0f);
+}
+
+//==============================================================================
+namespace
+{
+    struct AddressParts
+    {
+        juce::String scheme, host, path;
+    };
+
+    AddressParts split (const juce::String& address)
+    {
+        const auto afterScheme = address.fromFirstOccurrenceOf ("://", false, false);
+        return { address.upToFirstOccurrenceOf ("://", false, false),
+                 afterScheme.upToFirstOccurrenceOf ("/", false, false),
+                 afterScheme.fromFirstOccurrenceOf ("/", true, false) };
+    }
+
+    // Release builds name the real service; test builds name the stand-in on loopback.
+    void expectSchemeAndHostAllowed (const AddressParts& parts)
+    {
+        EXPECT_FALSE (parts.host.isEmpty());
+
+        if (parts.scheme == "http")
+            EXPECT_TRUE (parts.host.startsWith ("127.0.0.1:")) << parts.host;
+        else
+            EXPECT_EQ (parts.scheme, "https");
+    }
+} // namespace
+
+TEST (ApiAddresses, FrontEndIsSchemeHostAndOneSlash)
+{
+    const auto parts = split (TN_API_FRONT);
+
+    expectSchemeAndHostAllowed (parts);
+    EXPECT_EQ (parts.path, "/");
+    EXPECT_EQ (TN_API_FRONT, parts.scheme + "://" + parts.host + "/");
+}
+
+TEST (ApiAddresses, PathAppendedToFrontEndFollowsExactlyOneSlash)
+{
+    const auto parts = split (TN_API_FRONT + "api/db/models");
+
+    EXPECT_EQ (parts.host, split (TN_API_FRONT).host);
+    EXPECT_EQ (parts.path, "/api/db/models");
+}
+
+TEST (ApiAddresses, UploadEndpointIsTheUploadPathOnItsHost)
+{
+    const auto parts = split (TN_API_INFER);
+
+    expectSchemeAndHostAllowed (parts);
+    EXPECT_EQ (parts.path, "/v1/upload-infer/");
+    EXPECT_TRUE (TN_API_INFER.endsWith ("/v1/upload-infer/"));
+}
+
+TEST (ApiAddresses, RealServiceUsesSeparateFrontEndAndApiHosts)
+{
+    const auto front = split (TN_API_FRONT);
+    const auto infer = split (TN_API_INFER);
+
+    EXPECT_EQ (front.scheme, infer.scheme);
+
+    if (front.scheme == "https")
+        EXPECT_NE (front.host, infer.host);
+    else
+        EXPECT_EQ (front.host, infer.host) << "a test build points both at the one stand-in";
+}
