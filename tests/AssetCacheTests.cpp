@@ -1,0 +1,79 @@
+#include "AssetCache.h"
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const juce::File assetFolder ("/home/singer/Tonvale");
+}
+
+TEST (AssetCachePaths, ThumbnailsKeepTheirAddressPathCleaned)
+{
+    struct Case
+    {
+        const char* address;
+        const char* expected;   // relative to the asset folder; empty when there is no path
+    };
+
+    const Case cases[] = {
+        { "https://cdn.example.com/img/nova.png", "img/nova.png" },
+        { "https://cdn.example.com/img/Nova Lane.png", "img/Nova Lane.png" },
+        { "https://cdn.example.com/img/nova.png?size=200&v=3", "img/nova.png" },
+        { "https://cdn.example.com/img\\sub\\nova.png", "img/sub/nova.png" },
+        { "https://cdn.example.com/img//nova.png", "img/nova.png" },
+        { "https://cdn.example.com/a///b.png", "a/b.png" },
+        { "https://cdn.example.com//C:/pictures/nova.png", "pictures/nova.png" },
+        { "https://cdn.example.com/img/../nova.png", "nova.png" },
+        { "https://cdn.example.com/../../etc/passwd", "" },
+        { "https://cdn.example.com/img/../../../outside.png", "" },
+        { "https://cdn.example.com/~/x.png", "" },
+        { "https://cdn.example.com/", "" },
+        { "https://cdn.example.com", "" },
+        { "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto path = AssetCache::getThumbnailCachePath (assetFolder, juce::String::fromUTF8 (c.address));
+        const auto expected = juce::String (c.expected).isEmpty() ? juce::File() : assetFolder.getChildFile (c.expected);
+
+        EXPECT_EQ (path, expected) << c.address;
+    }
+}
+
+TEST (AssetCachePaths, ClipsLandInTheirOwnFolderUnderTheirLastComponent)
+{
+    struct Case
+    {
+        const char* address;
+        const char* expected;   // relative to the clips folder; empty when there is no path
+    };
+
+    const Case cases[] = {
+        { "https://cdn.example.com/clips/nova.mp3", "nova.mp3" },
+        { "https://cdn.example.com/a/b/Nova Lane preview.wav", "Nova Lane preview.wav" },
+        { "https://cdn.example.com/clips/nova.mp3?token=abc", "nova.mp3" },
+        { "https://cdn.example.com/clips/My%20Song.wav", "My%20Song.wav" },
+        { "https://cdn.example.com/clips/..", "" },
+        { "https://cdn.example.com/clips/", "" },
+        { "", "" },
+    };
+
+    const auto clips = assetFolder.getChildFile ("clips");
+
+    for (const auto& c : cases)
+    {
+        const auto path = AssetCache::getClipCachePath (assetFolder, juce::String::fromUTF8 (c.address));
+        const auto expected = juce::String (c.expected).isEmpty() ? juce::File() : clips.getChildFile (c.expected);
+
+        EXPECT_EQ (path, expected) << c.address;
+    }
+}
+
+TEST (AssetCachePaths, AssetFolderIsTheFolderOfTheProcessorSettings)
+{
+    tonvale::test::TemporaryHome home;
+
+    EXPECT_EQ (AssetCache::getAssetFolder(), home.getAssetFolder());
+}
