@@ -27,6 +27,28 @@ juce::TextEditor* TonvaleProcessorEditor::TokenField::createEditorComponent()
     return passwordEditor;
 }
 
+std::unique_ptr<juce::AccessibilityHandler> TonvaleProcessorEditor::TokenField::createAccessibilityHandler()
+{
+    class MaskedLabelHandler final : public juce::AccessibilityHandler
+    {
+    public:
+        explicit MaskedLabelHandler (TokenField& fieldToDescribe)
+            : AccessibilityHandler (fieldToDescribe, juce::AccessibilityRole::editableText,
+                                    juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                            [&fieldToDescribe] { fieldToDescribe.showEditor(); })),
+              field (fieldToDescribe)
+        {
+        }
+
+        juce::String getTitle() const override   { return getMaskedText (field.getText()); }
+
+    private:
+        TokenField& field;
+    };
+
+    return std::make_unique<MaskedLabelHandler> (*this);
+}
+
 // The look and feel's label drawing, with the mask in place of the text: JUCE's drawLabel
 // reads the text from the label itself, so it cannot be handed a substitute.
 void TonvaleProcessorEditor::TokenField::paint (juce::Graphics& g)

@@ -80,6 +80,23 @@ TEST (TokenField, TokenIsPaintedAsItsMaskWouldBeByAPlainLabel)
     EXPECT_EQ (field.getText(), secretToken);
 }
 
+TEST (TokenFieldAccessibilityWindow, ScreenReadersAreToldTheMaskAndNotTheToken)
+{
+    TokenField field;
+    configureLikeTheEditor (field, secretToken);
+
+    // JUCE describes only components that are on the screen.
+    field.setVisible (true);
+    field.addToDesktop (0);
+
+    auto* handler = field.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+
+    EXPECT_EQ (handler->getTitle(), TokenField::getMaskedText (secretToken));
+    EXPECT_EQ (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getTextInterface(), nullptr);
+}
+
 TEST (TokenField, PromptIsPaintedAsItStands)
 {
     TokenField field;
