@@ -33,6 +33,9 @@ struct TonvaleEditorInspector
     static juce::URL& downloadUrl (Editor& e)                          { return e.downloadUrl; }
     static juce::File& resultFile (Editor& e)                          { return e.resultFile; }
 
+    /** "Process Audio"'s handler, for tests of the upload that do not go through the button. */
+    static void uploadAudio (Editor& e)                                { e.uploadAudio(); }
+
     //==============================================================================
     static juce::HyperlinkButton& buyCreditsLink (Editor::InfoScreen& s)   { return s.buyCreditsLink; }
     static juce::HyperlinkButton& faqLink (Editor::InfoScreen& s)          { return s.faqLink; }

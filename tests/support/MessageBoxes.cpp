@@ -28,10 +28,14 @@ namespace tonvale::test
             box.icon = alert->getAlertType();
             box.numButtons = alert->getNumButtons();
 
-            // The window keeps its message in a child label for screen readers.
+            // The window keeps its message in a child label for screen readers, after the
+            // title and ". ".
+            const auto readerPrefix = box.title + ". ";
+
             for (auto* child : alert->getChildren())
                 if (auto* label = dynamic_cast<juce::Label*> (child))
-                    box.text = label->getText();
+                    box.text = label->getText().startsWith (readerPrefix) ? label->getText().substring (readerPrefix.length())
+                                                                          : label->getText();
 
             boxes.push_back (box);
         }

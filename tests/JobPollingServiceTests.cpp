@@ -1,0 +1,449 @@
+#include "support/MessageBoxes.h"
+#include "support/StandInEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    using tonvale::test::makeArtist;
+    using tonvale::test::Reply;
+    using tonvale::test::StandInEditor;
+    using tonvale::test::waitUntil;
+    using Inspector = TonvaleEditorInspector;
+
+    std::string contentsOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return { static_cast<const char*> (block.getData()), block.getSize() };
+    }
+
+    std::string someAudioBytes (std::size_t size)
+    {
+        std::string bytes (size, '\0');
+
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char> ((i * 7 + 3) % 251);
+
+        return bytes;
+    }
+
+    /** Signed in with one artist and an input file chosen, as the upload leaves the editor. */
+    void prepareConversion (StandInEditor& bench, const juce::String& inputName = "vocals.wav",
+                            const juce::String& artistName = "Nova")
+    {
+        bench.signIn ("tok", { makeArtist ({ { "artistName", artistName }, { "modelId", "m" } }) }, 0);
+        // "./" keeps a name that begins with "~" inside the home folder.
+        bench.setInputFile (bench.getHome().getHome().getChildFile ("./" + inputName));
+    }
+
+    bool downloadHasEnded (TonvaleProcessorEditor& editor)
+    {
+        return ! Inspector::isBusy (editor);
+    }
+
+    std::vector<std::string> pathsOf (const std::vector<tonvale::test::RecordedRequest>& requests)
+    {
+        std::vector<std::string> paths;
+
+        for (const auto& request : requests)
+            paths.push_back (request.method + " " + request.path);
+
+        return paths;
+    }
+}
+
+//==============================================================================
+TEST (JobPollingService, PollPostsTheJobsHashToTheJobsAddress)
+{
+    struct Case
+    {
+        int jobId;
+        const char* inferHash;
+        const char* expectedPath;
+        const char* expectedBody;
+    };
+
+    const Case cases[] = {
+        { 42, "hash-42", "/api/infer/42", "infer_hash=hash-42" },
+        // JUCE writes a field with an empty value without "=".
+        { 7, "", "/api/infer/7", "infer_hash" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expectedPath);
+        StandInEditor bench;
+        ASSERT_TRUE (bench.getService().isListening()) << bench.getService().getError();
+        auto& editor = bench.getEditor();
+
+        prepareConversion (bench);
+        Inspector::token (editor) = "tok-9";
+        Inspector::uploadId (editor) = c.jobId;
+        Inspector::inferHash (editor) = c.inferHash;
+
+        editor.checkLatestUpload();
+
+        const auto requests = bench.getService().requests();
+        ASSERT_EQ (requests.size(), 1u);
+        const auto& poll = requests.front();
+
+        EXPECT_EQ (poll.method, "POST");
+        EXPECT_EQ (poll.target, c.expectedPath);
+        EXPECT_EQ (poll.body, c.expectedBody);
+        EXPECT_EQ (poll.formFields, (std::vector<tonvale::test::HeaderField> { { "infer_hash", c.inferHash } }));
+        EXPECT_EQ (poll.header ("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_EQ (poll.headerValues ("Authorization"), std::vector<std::string> { "Bearer tok-9" });
+
+        // The stand-in knows no such job: an answer without the address, so the job stays.
+        EXPECT_EQ (Inspector::uploadId (editor), c.jobId);
+    }
+}
+
+TEST (JobPollingService, PollsEvery100msUntilTheServiceNamesTheFile)
+{
+    StandInEditor bench;
+    auto& service = bench.getService();
+    ASSERT_TRUE (service.isListening()) << service.getError();
+    auto& editor = bench.getEditor();
+
+    const auto result = someAudioBytes (3000);
+    service.addFile ("/media/out take.wav", result, "audio/wav");
+
+    service.scriptSequence ("POST", "/api/infer/7", {
+        Reply::html ("<html><body>502 Bad Gateway</body></html>", 502),
+        Reply::json (R"({"status": "rendering"})"),
+        Reply::dropped(),
+        Reply::text ("not JSON at all"),
+        Reply::json (R"({"audio_file_path": {"url": "http://127.0.0.1/elsewhere.wav"}})"),
+        Reply::json ("{\"audio_file_path\": \"" + bench.addressOf ("media/out take.wav").toStdString() + "\"}"),
+    });
+
+    prepareConversion (bench);
+    bench.startPolling (7, "hash-7");
+
+    ASSERT_TRUE (waitUntil ([&] { return service.requestsTo ("POST", "/api/infer/7").size() >= 3; }, 5000));
+    EXPECT_TRUE (Inspector::isBusy (editor)) << "the overlay stays while the job renders";
+    EXPECT_EQ (Inspector::uploadId (editor), 7);
+
+    ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 10000));
+
+    const auto polls = service.requestsTo ("POST", "/api/infer/7");
+    ASSERT_EQ (polls.size(), 6u);
+
+    for (std::size_t i = 1; i < polls.size(); ++i)
+        EXPECT_GE (polls[i].receivedAt - polls[i - 1].receivedAt, std::chrono::milliseconds (90)) << "poll " << i;
+
+    EXPECT_EQ (Inspector::uploadId (editor), -1);
+    EXPECT_EQ (Inspector::inferHash (editor), "");
+    EXPECT_FALSE (editor.isTimerRunning());
+    EXPECT_EQ (Inspector::downloadProgress (editor), 0.0f);
+
+    const auto resultFile = Inspector::resultFile (editor);
+    EXPECT_EQ (resultFile, bench.getOutputFolder().getChildFile ("vocals (Nova).wav"));
+    EXPECT_TRUE (contentsOf (resultFile) == result);
+
+    // The download is a plain GET of the repaired address, without the service's header.
+    const auto downloads = service.requestsTo ("GET", "/media/out take.wav");
+    ASSERT_EQ (downloads.size(), 1u);
+    EXPECT_EQ (downloads.front().rawPath, "/media/out%20take.wav");
+    EXPECT_TRUE (downloads.front().headerValues ("Authorization").empty());
+
+    tonvale::test::pumpMessages (300);
+    EXPECT_EQ (service.requestsTo ("POST", "/api/infer/7").size(), 6u) << "no polls after the answer";
+}
+
+TEST (JobPollingService, ResultIsNamedAfterTheInputAndTheArtistAtTheAnswer)
+{
+    struct Case
+    {
+        const char* inputName;
+        const char* artistName;     // nullptr: no artist chosen
+        std::vector<const char*> alreadyThere;
+        std::vector<const char*> expectedForEachJob;
+    };
+
+    const Case cases[] = {
+        { "vocals.wav", "Nova", {}, { "vocals (Nova).wav", "vocals (Nova)(2).wav", "vocals (Nova)(3).wav" } },
+        { "take.1.mp3", "Nova J.", {}, { "take.1 (Nova J.).wav" } },
+        { "vocals.wav", "Day/Night", {}, { "vocals (DayNight).wav" } },
+        { "vocals.aiff", "../Nova", {}, { "vocals (..Nova).wav" } },
+        { "vocals.wav", "2", { "vocals (2).wav" }, { "vocals (3).wav" } },
+        { "vocals.wav", nullptr, {}, { "vocals ().wav", "vocals (1).wav" } },
+        { "~take.wav", "Nova", {}, { "~take (Nova).wav" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.inputName) + " / " + (c.artistName != nullptr ? c.artistName : "no artist"));
+        StandInEditor bench;
+        auto& service = bench.getService();
+        ASSERT_TRUE (service.isListening()) << service.getError();
+        auto& editor = bench.getEditor();
+
+        service.addFile ("/media/result.wav", "converted", "audio/wav");
+
+        prepareConversion (bench, c.inputName, c.artistName != nullptr ? c.artistName : "");
+
+        if (c.artistName == nullptr)
+            Inspector::selectedIndex (Inspector::artistDropdown (editor)) = -1;
+
+        // Each case starts without the output folder: the first result creates it.
+        for (const auto* name : c.alreadyThere)
+            bench.getOutputFolder().getChildFile (name).create();
+
+        std::vector<std::string> names;
+
+        for (int job = 1; job <= (int) c.expectedForEachJob.size(); ++job)
+        {
+            service.setJob (job, "hash", 0, bench.addressOf ("media/result.wav").toStdString());
+            bench.startPolling (job, "hash");
+            editor.checkLatestUpload();
+
+            ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 5000));
+
+            const auto resultFile = Inspector::resultFile (editor);
+            EXPECT_EQ (resultFile.getParentDirectory(), bench.getOutputFolder());
+            EXPECT_EQ (contentsOf (resultFile), "converted");
+            names.push_back (resultFile.getFileName().toStdString());
+        }
+
+        EXPECT_EQ (names, std::vector<std::string> (c.expectedForEachJob.begin(), c.expectedForEachJob.end()));
+    }
+}
+
+TEST (JobPollingService, ProgressIsAFractionOnlyWhenTheLengthIsAnnounced)
+{
+    struct Case
+    {
+        const char* name;
+        Reply::Framing framing;
+        bool expectsFractions;
+    };
+
+    const Case cases[] = {
+        { "Content-Length", Reply::Framing::contentLength, true },
+        { "chunked", Reply::Framing::chunked, false },
+        { "ended by closing", Reply::Framing::closeDelimited, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInEditor bench;
+        auto& service = bench.getService();
+        ASSERT_TRUE (service.isListening()) << service.getError();
+        auto& editor = bench.getEditor();
+
+        const auto result = someAudioBytes (40000);
+        service.script ("GET", "/media/slow.wav", Reply::bytes (result, "audio/wav").withFraming (c.framing).withSlowBody (4000, 40));
+        service.setJob (3, "hash", 0, bench.addressOf ("media/slow.wav").toStdString());
+
+        prepareConversion (bench);
+        bench.startPolling (3, "hash");
+        editor.checkLatestUpload();
+
+        std::vector<float> seen;
+        ASSERT_TRUE (waitUntil ([&]
+        {
+            if (downloadHasEnded (editor))
+                return true;
+
+            seen.push_back (Inspector::downloadProgress (editor));
+            return false;
+        }, 10000));
+
+        for (const auto fraction : seen)
+        {
+            ASSERT_TRUE (std::isfinite (fraction));
+            ASSERT_GE (fraction, 0.0f);
+            ASSERT_LE (fraction, 1.0f);
+        }
+
+        EXPECT_TRUE (std::is_sorted (seen.begin(), seen.end()));
+
+        const auto sawFraction = std::any_of (seen.begin(), seen.end(), [] (float f) { return f > 0.0f && f < 1.0f; });
+        EXPECT_EQ (sawFraction, c.expectsFractions);
+
+        EXPECT_EQ (Inspector::downloadProgress (editor), 0.0f);
+        EXPECT_TRUE (contentsOf (Inspector::resultFile (editor)) == result);
+    }
+}
+
+//==============================================================================
+TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressEndsPollingQuietly)
+{
+    struct Case
+    {
+        const char* name;
+        std::string answer;
+        bool pollingGoesOn;
+    };
+
+    const Case cases[] = {
+        { "empty address", R"({"audio_file_path": ""})", false },
+        { "null address", R"({"audio_file_path": null})", false },
+        { "not a web address", R"({"audio_file_path": "file:///etc/hostname"})", false },
+        { "another scheme", R"({"audio_file_path": "ftp://127.0.0.1/media/out.wav"})", false },
+        { "a bare path", R"({"audio_file_path": "media/out.wav"})", false },
+        { "an object in its place", R"({"audio_file_path": {"url": "http://127.0.0.1/out.wav"}})", true },
+        { "an array in its place", R"({"audio_file_path": ["http://127.0.0.1/out.wav"]})", true },
+        { "only nested deeper", R"({"job": {"audio_file_path": "http://127.0.0.1/out.wav"}})", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInEditor bench;
+        auto& service = bench.getService();
+        ASSERT_TRUE (service.isListening()) << service.getError();
+        auto& editor = bench.getEditor();
+
+        service.script ("POST", "/api/infer/3", Reply::json (c.answer));
+        prepareConversion (bench);
+        bench.startPolling (3, "hash-3");
+
+        editor.checkLatestUpload();
+
+        EXPECT_EQ (Inspector::uploadId (editor), c.pollingGoesOn ? 3 : -1);
+        EXPECT_EQ (Inspector::inferHash (editor), c.pollingGoesOn ? "hash-3" : "");
+        EXPECT_EQ (editor.isTimerRunning(), c.pollingGoesOn);
+        EXPECT_EQ (Inspector::isBusy (editor), c.pollingGoesOn);
+        EXPECT_EQ (Inspector::downloadTask (editor), nullptr);
+
+        editor.stopTimer();
+        tonvale::test::pumpMessages (300);
+
+        EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
+        EXPECT_TRUE (bench.outputFileNames().isEmpty());
+        EXPECT_EQ (pathsOf (service.requests()), std::vector<std::string> { "POST /api/infer/3" });
+    }
+}
+
+TEST (JobPollingServiceWindow, SecondResultIsDroppedWhileTheFirstDownloads)
+{
+    StandInEditor bench;
+    auto& service = bench.getService();
+    ASSERT_TRUE (service.isListening()) << service.getError();
+    auto& editor = bench.getEditor();
+
+    const auto first = someAudioBytes (20000);
+    service.script ("GET", "/media/first.wav", Reply::bytes (first, "audio/wav").withSlowBody (2000, 60));
+    service.addFile ("/media/second.wav", "second", "audio/wav");
+    service.setJob (1, "h1", 0, bench.addressOf ("media/first.wav").toStdString());
+    service.setJob (2, "h2", 0, bench.addressOf ("media/second.wav").toStdString());
+
+    prepareConversion (bench);
+    bench.startPolling (1, "h1");
+    editor.checkLatestUpload();
+    ASSERT_NE (Inspector::downloadTask (editor), nullptr);
+
+    bench.startPolling (2, "h2");
+    editor.checkLatestUpload();
+
+    EXPECT_EQ (Inspector::uploadId (editor), -1);
+    EXPECT_FALSE (editor.isTimerRunning());
+    EXPECT_TRUE (Inspector::isBusy (editor)) << "the first download still runs";
+    EXPECT_FALSE (Inspector::downloadTask (editor)->isFinished());
+
+    ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 10000));
+
+    EXPECT_EQ (Inspector::resultFile (editor), bench.getOutputFolder().getChildFile ("vocals (Nova).wav"));
+    EXPECT_TRUE (contentsOf (Inspector::resultFile (editor)) == first);
+    EXPECT_EQ (bench.outputFileNames(), juce::StringArray ("vocals (Nova).wav"));
+    EXPECT_TRUE (service.requestsTo ("GET", "/media/second.wav").empty());
+
+    tonvale::test::pumpMessages (200);
+    EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
+}
+
+TEST (JobPollingServiceWindow, FailedDownloadLeavesNoFileAndSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+        bool fileWhereTheFolderBelongs;
+        const char* expectedText;   // nullptr: either, as JUCE happens to see the connection
+    };
+
+    const auto body = someAudioBytes (20000);
+
+    const Case cases[] = {
+        { "cut short", Reply::truncated (body.substr (0, 6000), body.size()).withSlowBody (2000, 30), false, "Download Failed" },
+        { "an error page", Reply::html ("<html><body>404 Not Found</body></html>", 404), false, "Download Failed" },
+        { "a server error with a body", Reply::json (R"({"error": "storage unavailable"})", 500), false, "Download Failed" },
+        { "the connection dropped", Reply::dropped(), false, nullptr },
+        { "a file where the folder belongs", Reply::bytes (body, "audio/wav"), true, "Unable to download" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInEditor bench;
+        auto& service = bench.getService();
+        ASSERT_TRUE (service.isListening()) << service.getError();
+        auto& editor = bench.getEditor();
+
+        if (c.fileWhereTheFolderBelongs)
+        {
+            bench.getOutputFolder().getParentDirectory().createDirectory();
+            bench.getOutputFolder().replaceWithText ("not a folder");
+        }
+
+        service.script ("GET", "/media/result.wav", c.reply);
+
+        service.setJob (4, "h4", 0, bench.addressOf ("media/result.wav").toStdString());
+
+        prepareConversion (bench);
+        bench.startPolling (4, "h4");
+        editor.checkLatestUpload();
+
+        const auto boxes = tonvale::test::waitForMessageBoxes (1, 10000);
+        ASSERT_EQ (boxes.size(), 1u);
+        EXPECT_EQ (boxes.front().title, "Error");
+        EXPECT_EQ (boxes.front().icon, juce::MessageBoxIconType::WarningIcon);
+
+        if (c.expectedText != nullptr)
+            EXPECT_EQ (boxes.front().text, c.expectedText);
+        else
+            EXPECT_TRUE (boxes.front().text == "Download Failed" || boxes.front().text == "Unable to download") << boxes.front().text;
+
+        EXPECT_FALSE (Inspector::isBusy (editor));
+        EXPECT_EQ (Inspector::downloadProgress (editor), 0.0f) << "the next job starts at Rendering";
+        EXPECT_EQ (Inspector::uploadId (editor), -1);
+        EXPECT_FALSE (editor.isTimerRunning());
+        EXPECT_FALSE (Inspector::resultFile (editor).existsAsFile());
+
+        if (c.fileWhereTheFolderBelongs)
+            EXPECT_EQ (bench.getOutputFolder().loadFileAsString(), "not a folder");
+        else
+            EXPECT_TRUE (bench.outputFileNames().isEmpty()) << bench.outputFileNames().joinIntoString (", ");
+    }
+}
+
+TEST (JobPollingServiceWindow, ClosingTheWindowDuringADownloadLeavesNothingBehind)
+{
+    StandInEditor bench;
+    auto& service = bench.getService();
+    ASSERT_TRUE (service.isListening()) << service.getError();
+    auto& editor = bench.getEditor();
+
+    service.script ("GET", "/media/long.wav", Reply::bytes (someAudioBytes (60000), "audio/wav").withSlowBody (2000, 50));
+    service.setJob (5, "h5", 0, bench.addressOf ("media/long.wav").toStdString());
+
+    prepareConversion (bench);
+    bench.startPolling (5, "h5");
+    editor.checkLatestUpload();
+
+    const auto target = bench.getOutputFolder().getChildFile ("vocals (Nova).wav");
+    ASSERT_TRUE (waitUntil ([&] { return target.getSize() > 0 && Inspector::downloadProgress (editor) > 0.0f; }, 5000));
+
+    bench.destroyEditor();
+    tonvale::test::pumpMessages (500);
+
+    EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
+    EXPECT_TRUE (bench.outputFileNames().isEmpty()) << bench.outputFileNames().joinIntoString (", ");
+}
