@@ -447,3 +447,50 @@ TEST (JobPollingServiceWindow, ClosingTheWindowDuringADownloadLeavesNothingBehin
     EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
     EXPECT_TRUE (bench.outputFileNames().isEmpty()) << bench.outputFileNames().joinIntoString (", ");
 }
+
+TEST (JobPollingServiceWindow, EndReportedAfterTheWindowClosedChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+        bool fileStays;
+    };
+
+    const Case cases[] = {
+        { "a whole file", Reply::bytes (someAudioBytes (5000), "audio/wav"), true },
+        { "an error page", Reply::html ("<html><body>404 Not Found</body></html>", 404), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInEditor bench;
+        auto& service = bench.getService();
+        ASSERT_TRUE (service.isListening()) << service.getError();
+        auto& editor = bench.getEditor();
+
+        service.script ("GET", "/media/result.wav", c.reply);
+        service.setJob (6, "h6", 0, bench.addressOf ("media/result.wav").toStdString());
+
+        prepareConversion (bench);
+        bench.startPolling (6, "h6");
+        editor.checkLatestUpload();
+
+        // Without running the message loop, so that the end is still queued when the editor goes.
+        const auto& task = Inspector::downloadTask (editor);
+        ASSERT_NE (task, nullptr);
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+
+        while (! task->isFinished() && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::Thread::yield();
+
+        ASSERT_TRUE (task->isFinished());
+
+        bench.destroyEditor();
+        tonvale::test::pumpMessages (300);
+
+        EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
+        EXPECT_EQ (bench.outputFileNames(), c.fileStays ? juce::StringArray ("vocals (Nova).wav") : juce::StringArray());
+    }
+}
