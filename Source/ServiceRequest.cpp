@@ -1,13 +1,35 @@
 #include "ServiceRequest.h"
+#include "JsonToJuceReader.h"
 
-// Placeholder until the service client is built: no answer stream ever opens.
 juce::String ServiceRequest::authorizationHeader (const juce::String& token)
 {
-    return "Authorization: Bearer " + token;
+    // A line break inside the token would start a header line of its own.
+    const auto safeToken = token.removeCharacters ("\r\n");
+
+    return safeToken.isEmpty() ? juce::String ("Authorization: Bearer")
+                               : "Authorization: Bearer " + safeToken;
 }
 
-ServiceRequest::Answer ServiceRequest::send (const juce::URL&, juce::URL::ParameterHandling, int,
-                                             const juce::String&, const juce::Identifier& answerType)
+ServiceRequest::Answer ServiceRequest::send (const juce::URL& url,
+                                             juce::URL::ParameterHandling parameterHandling,
+                                             int connectionTimeoutMs,
+                                             const juce::String& token,
+                                             const juce::Identifier& answerType)
 {
-    return { false, juce::ValueTree (answerType) };
+    const auto options = juce::URL::InputStreamOptions (parameterHandling)
+                             .withConnectionTimeoutMs (connectionTimeoutMs)
+                             .withExtraHeaders (authorizationHeader (token));
+
+    Answer answer { false, juce::ValueTree (answerType) };
+
+    const auto stream = url.createInputStream (options);
+
+    if (stream == nullptr)
+        return answer;
+
+    answer.received = true;
+
+    JsonToJuceReader reader;
+    reader.ReadJsonSynchronous (stream->readEntireStreamAsString(), answer.tree);
+    return answer;
 }

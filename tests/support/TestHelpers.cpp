@@ -70,3 +70,12 @@ namespace tonvale::test
         CredentialStore::getInstance().setBackend (std::make_unique<MemoryCredentialBackend>());
     }
 }
+
+namespace tonvale::test
+{
+    int standInPort()
+    {
+        const auto port = juce::URL (TONVALE_API_FRONT).getPort();
+        return port > 0 ? port : 18473;
+    }
+}

@@ -61,3 +61,10 @@ namespace tonvale::test
         which are not about the store neither see nor leave tokens in the session's keyring. */
     void useMemoryCredentialStore();
 }
+
+namespace tonvale::test
+{
+    /** The port of the local stand-in service: the one that the test build's service
+        addresses name. */
+    int standInPort();
+}
