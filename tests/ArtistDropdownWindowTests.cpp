@@ -1,6 +1,7 @@
 #include "Palette.h"
 #include "TN_LookAndFeel.h"
 #include "support/ArtistFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/EditorHost.h"
 #include "support/EditorInspector.h"
 #include "support/MouseDriver.h"
@@ -334,4 +335,81 @@ TEST_F (PickerWindow, EmptyCatalogueOpensNoMenuAndKeepsTheChoice)
         EXPECT_EQ (Inspector::selectedIndex (picker()), 1);
         EXPECT_EQ (changes.count, 0);
     }
+}
+
+//==============================================================================
+namespace
+{
+    /** The picker inside the whole editor on the display, signed in, with an audio file taken,
+        so that only the artist choice decides whether "Process Audio" is enabled. */
+    class PickerInEditorWindow  : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            processor.setStoredToken ({});
+            host = std::make_unique<EditorWindow> (processor);
+            auto& editor = host->getEditor();
+
+            Inspector::token (editor) = "a-token";
+            refillCatalogue (Inspector::models (editor), threeArtists());
+            Inspector::audioSelectRegion (editor).fileToRender
+                = writeSineFile (home.getHome().getChildFile ("take.wav"), 44100.0, 0.5);
+            editor.refreshUI();
+
+            host->getWindow().toFront (true);
+            ASSERT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }));
+        }
+
+        void TearDown() override
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            waitUntil ([] { return findOpenMenuWindows().isEmpty(); }, 2000);
+            host.reset();
+        }
+
+        Picker& picker()                { return Inspector::artistDropdown (host->getEditor()); }
+        juce::TextButton& process()     { return Inspector::processButton (host->getEditor()); }
+
+        juce::Array<Row*> openMenu()
+        {
+            juce::Array<Row*> rows;
+
+            if (mouse::clickOn (picker()))
+                mouse::waitFor ([&rows]
+                                {
+                                    const auto menus = findOpenMenuWindows();
+                                    rows = menus.isEmpty() ? juce::Array<Row*>() : findChildrenOfType<Row> (*menus.getFirst());
+                                    return ! rows.isEmpty();
+                                });
+            return rows;
+        }
+
+        TemporaryHome home;
+        TonvaleProcessor processor;
+        std::unique_ptr<EditorWindow> host;
+    };
+}
+
+TEST_F (PickerInEditorWindow, ChoiceEnablesProcessAudioAndADismissalDisablesItAgain)
+{
+    ASSERT_TRUE (picker().isShowing());
+    EXPECT_FALSE (process().isEnabled());
+
+    const auto rows = openMenu();
+    ASSERT_EQ (rows.size(), 3);
+    ASSERT_TRUE (mouse::clickOn (*rows[2], { 30, 30 }));
+
+    EXPECT_TRUE (waitUntil ([this] { return process().isEnabled(); }));
+    EXPECT_EQ (picker().getSelectedArtistName(), "Cy Moor");
+    saveArtefact (snapshotOf (host->getWindow()), "editor-with-artist.png");
+
+    ASSERT_EQ (openMenu().size(), 3);
+    pumpMessages (100);
+    saveArtefact (snapshotOf (host->getWindow()), "editor-artist-menu.png");
+    ASSERT_TRUE (mouse::clickOn (host->getEditor(), { 250, 60 }));
+
+    EXPECT_TRUE (waitUntil ([this] { return ! process().isEnabled(); }));
+    EXPECT_TRUE (picker().getSelectedArtistName().isEmpty());
+    EXPECT_TRUE (findOpenMenuWindows().isEmpty());
 }
