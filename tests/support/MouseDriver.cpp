@@ -1,10 +1,18 @@
 #include "MouseDriver.h"
 #include "TestHelpers.h"
 
+#include <dlfcn.h>
+
 namespace tonvale::test
 {
     namespace
     {
+        // JUCE opens libX11 itself and closes it again at shutdown. What libX11 keeps in its own
+        // globals for the life of the process (its error texts, for one) then looks leaked to
+        // LeakSanitizer, from a module that it can no longer name, so no suppression matches.
+        // Holding the library for the whole run keeps those caches where LeakSanitizer sees them.
+        [[maybe_unused]] void* const residentX11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE);
+
         bool runXdotool (const juce::StringArray& arguments)
         {
             if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -83,22 +91,22 @@ namespace tonvale::test
 
         bool moveTo (juce::Point<int> screenPosition, int timeoutMs)
         {
-            const auto moveTo = [] (juce::Point<int> p)
+            const auto sendMove = [] (juce::Point<int> p)
             {
                 return runXdotool ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
             };
 
             // A move to where the pointer is already sends nothing, and a window opened since
             // would never learn that the pointer lies over it.
-            if (juce::Desktop::getMousePosition() == screenPosition && ! moveTo (screenPosition + juce::Point<int> (1, 0)))
+            if (juce::Desktop::getMousePosition() == screenPosition && ! sendMove (screenPosition + juce::Point<int> (1, 0)))
                 return false;
 
-            if (! moveTo (screenPosition))
+            if (! sendMove (screenPosition))
                 return false;
 
             // JUCE has taken the move in once its mouse source tracks the component under the
             // pointer; outside every window there is nothing to wait for but the event itself.
-            auto* expected = componentAt (screenPosition);
+            auto* const expected = componentAt (screenPosition);
 
             if (expected == nullptr)
             {
