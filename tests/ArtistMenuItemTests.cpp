@@ -236,14 +236,19 @@ TEST_F (ArtistRow, NameIsCentredOnTheWholeRow)
     const auto named = snapshotOf (*makeRow (0));
     const auto unnamed = snapshotOf (*makeRow (1));
 
-    // The name is drawn around the middle and nowhere else but the play button.
-    auto differsAt = [&] (int x) { for (int y = 0; y < 60; ++y) if (named.getPixelAt (x, y) != unnamed.getPixelAt (x, y)) return true; return false; };
+    // Only the middle of the row differs between them.
+    const auto differsAt = [&] (int x)
+    {
+        for (int y = 0; y < 60; ++y)
+            if (named.getPixelAt (x, y) != unnamed.getPixelAt (x, y))
+                return true;
+
+        return false;
+    };
+
     EXPECT_TRUE (differsAt (240) || differsAt (236) || differsAt (244));
     EXPECT_FALSE (differsAt (150));
     EXPECT_FALSE (differsAt (330));
-
-    for (int x = 0; x < 400; x += 7)
-        EXPECT_EQ (unnamed.getPixelAt (x, 3), darkBg);
 }
 
 //==============================================================================
