@@ -1,18 +1,10 @@
 #include "MouseDriver.h"
 #include "TestHelpers.h"
 
-#include <dlfcn.h>
-
 namespace tonvale::test
 {
     namespace
     {
-        // JUCE opens libX11 itself and closes it again at shutdown. What libX11 keeps in its own
-        // globals for the life of the process (its error texts, for one) then looks leaked to
-        // LeakSanitizer, from a module that it can no longer name, so no suppression matches.
-        // Holding the library for the whole run keeps those caches where LeakSanitizer sees them.
-        [[maybe_unused]] void* const residentX11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE);
-
         bool runXdotool (const juce::StringArray& arguments)
         {
             if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
