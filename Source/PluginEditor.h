@@ -65,6 +65,9 @@ public:
         juce::TextEditor* createEditorComponent() override;
 
     private:
+        // A label tells screen readers its text; this one tells them the mask instead.
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TokenField)
     };
 

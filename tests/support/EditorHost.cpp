@@ -10,6 +10,8 @@ namespace tonvale::test
 
         window.setContentOwned (editor, true);
         window.setTopLeftPosition (40, 40);
+        // Built without a place on the desktop, the window would never get a peer.
+        window.addToDesktop (window.getDesktopWindowStyleFlags());
         window.setVisible (true);
         window.toFront (true);
 
