@@ -218,28 +218,45 @@ TEST_F (CatalogueFetchService, ArtistsKeepTheAnswersOrderInTheSameCatalogueObjec
 
 TEST_F (CatalogueFetchService, NoAnswerForgetsOnlyTheTokenInMemory)
 {
-    service.setCatalogue (R"({"models":[{"artistName":"Ada"}]})", "good-token");
-    fetchWith ("good-token");
-    ASSERT_EQ (models().getChildWithName ("models").getNumChildren(), 1);
-    ASSERT_TRUE (tonvale::test::waitUntil ([this] { return ! downloader().isThreadRunning(); }));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> silenceTheService;
+    };
 
-    // Nothing listens on the port any more.
-    serviceHolder.reset();
+    const Case cases[] = {
+        { "the connection closed without an answer",
+          [this] { service.script ("GET", "/api/db/models", Reply::dropped()); } },
+        // Last, since the stand-in is gone afterwards.
+        { "nothing listening", [this] { serviceHolder.reset(); } },
+    };
 
-    const auto listBefore = handedList();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
 
-    // A refresh would put the signed-out controls back; without one they stay as they are.
-    Inspector::tokenLabel (*editor).setVisible (false);
-    Inspector::artistDropdown (*editor).setVisible (true);
+        service.clearScripts();
+        service.setCatalogue (R"({"models":[{"artistName":"Ada"}]})", "good-token");
+        fetchWith ("good-token");
+        ASSERT_EQ (models().getChildWithName ("models").getNumChildren(), 1);
+        ASSERT_TRUE (tonvale::test::waitUntil ([this] { return ! downloader().isThreadRunning(); }));
 
-    fetchWith ("good-token");
+        const auto listBefore = handedList();
+        c.silenceTheService();
 
-    EXPECT_EQ (token(), "");
-    EXPECT_EQ (processor.getStoredToken(), "good-token");
-    EXPECT_EQ (models().getChildWithName ("models").getNumChildren(), 1);
-    EXPECT_EQ (models().getChildWithName ("models").getChild (0)["artistName"].toString(), "Ada");
-    EXPECT_TRUE (handedList() == listBefore);
-    EXPECT_FALSE (Inspector::tokenLabel (*editor).isVisible());
-    EXPECT_TRUE (Inspector::artistDropdown (*editor).isVisible());
-    EXPECT_FALSE (downloader().isThreadRunning());
+        // A refresh would put the signed-out controls back; without one they stay as they are.
+        Inspector::tokenLabel (*editor).setVisible (false);
+        Inspector::artistDropdown (*editor).setVisible (true);
+
+        fetchWith ("good-token");
+
+        EXPECT_EQ (token(), "");
+        EXPECT_EQ (processor.getStoredToken(), "good-token");
+        EXPECT_EQ (models().getChildWithName ("models").getNumChildren(), 1);
+        EXPECT_EQ (models().getChildWithName ("models").getChild (0)["artistName"].toString(), "Ada");
+        EXPECT_TRUE (handedList() == listBefore);
+        EXPECT_FALSE (Inspector::tokenLabel (*editor).isVisible());
+        EXPECT_TRUE (Inspector::artistDropdown (*editor).isVisible());
+        EXPECT_FALSE (downloader().isThreadRunning());
+    }
 }
