@@ -2,6 +2,44 @@
 
 namespace
 {
+    bool isPlainAscii (char byte, char quote)
+    {
+        const auto b = (unsigned char) byte;
+        return b != 0 && b < 0x80 && byte != quote && byte != '\\';
+    }
+
+    /** Moves p past the string that an opening quote began, reading it as the parser does. */
+    void skipString (juce::CharPointer_UTF8& p, char quote)
+    {
+        for (;;)
+        {
+            // Plain ASCII, most of any answer, goes by a byte at a time. Other bytes are decoded,
+            // because the parser would find a quote or a backslash in an over-long form too.
+            auto* raw = p.getAddress();
+
+            while (isPlainAscii (*raw, quote))
+                ++raw;
+
+            p = juce::CharPointer_UTF8 (raw);
+
+            if (*raw == 0)
+                return;
+
+            const auto c = p.getAndAdvance();
+
+            if (c == (juce::juce_wchar) quote)
+                return;
+
+            if (c == '\\')
+            {
+                if (*p.getAddress() == 0)
+                    return;
+
+                p.getAndAdvance();
+            }
+        }
+    }
+
     /*  JUCE's parser recurses once per level of nesting and offers no limit, so the depth is
         measured before the text goes anywhere near it, without recursing. The walk reads the
         text as the parser does (the same UTF-8 decoding, strings in either quote, backslash
@@ -19,36 +57,19 @@ namespace
             return false; // the parser settles this on its own without recursing
 
         auto depth = 0;
-        juce::juce_wchar openQuote = 0;
 
         // The raw terminator, not the decoded character: an over-long encoding of zero ends
         // the text for the parser only in some places.
         while (*p.getAddress() != 0)
         {
-            const auto c = p.getAndAdvance();
-
-            if (openQuote != 0)
-            {
-                if (c == '\\')
-                {
-                    if (*p.getAddress() == 0)
-                        break;
-
-                    p.getAndAdvance();
-                }
-                else if (c == openQuote)
-                {
-                    openQuote = 0;
-                }
-
-                continue;
-            }
-
-            switch (c)
+            switch (p.getAndAdvance())
             {
                 case '"':
+                    skipString (p, '"');
+                    break;
+
                 case '\'':
-                    openQuote = c;
+                    skipString (p, '\'');
                     break;
 
                 case '{':
@@ -117,7 +138,7 @@ void JsonToJuceReader::ReadObject (juce::var value, juce::ValueTree& tree, unsig
 {
     // The depth checks here and below only matter for a value that did not come through
     // ReadJsonSynchronous: such a value is converted down to the same depth, and no deeper.
-    if (! value.isObject() || ! tree.isValid() || depth >= maxNestingDepth)
+    if (! (value.isObject() || value.isArray()) || ! tree.isValid() || depth >= maxNestingDepth)
         return;
 
     auto* const object = value.getDynamicObject();
@@ -129,13 +150,15 @@ void JsonToJuceReader::ReadObject (juce::var value, juce::ValueTree& tree, unsig
     }
 
     const auto childDepth = (unsigned short) (depth + 1);
-    const auto& members = object->getProperties();
+    auto& members = object->getProperties();
 
-    // By position, not by name: a look-up by name would cost a search per member.
-    for (auto i = members.size(); --i >= 0;)
+    // Walked in place, from the end: a look-up by name would search the members each time,
+    // and copying names and values would touch every string's count once more.
+    for (auto* entry = members.end(); entry != members.begin();)
     {
-        const auto key = members.getName (i);
-        const auto member = members.getValueAt (i);
+        --entry;
+        const auto& key = entry->name;
+        const auto& member = entry->value;
 
         if (member.isArray() || member.isObject())
         {
@@ -171,7 +194,7 @@ void JsonToJuceReader::ReadArray (juce::var value, juce::ValueTree& tree, unsign
 
     for (auto i = 0; i < items->size(); ++i)
     {
-        const auto item = items->getReference (i);
+        const auto& item = items->getReference (i);
 
         if (item.isArray() || item.isObject())
         {

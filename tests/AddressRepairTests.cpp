@@ -79,8 +79,14 @@ TEST_P (AddressRepair, EscapesTheLastComponentAndSpacesBeforeIt)
     EXPECT_EQ (repaired.toString (true), expected) << c.what;
     EXPECT_TRUE (repaired.getParameterNames().isEmpty()) << c.what;
 
+    // Without a query or fragment, juce::URL reads the text back as the same address.
+    // (URL::operator== is avoided: for empty post data it hands memcmp a null pointer.)
     if (! expected.containsAnyOf ("?#"))
-        EXPECT_TRUE (repaired == juce::URL (expected)) << c.what;
+    {
+        const juce::URL reparsed (expected);
+        EXPECT_EQ (reparsed.toString (true), expected) << c.what;
+        EXPECT_EQ (reparsed.getFileName(), repaired.getFileName()) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Addresses, AddressRepair, ::testing::ValuesIn (repairCases));
@@ -88,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P (Addresses, AddressRepair, ::testing::ValuesIn (repairC
 TEST (AddressRepairEdges, EmptyTextGivesTheEmptyUrl)
 {
     EXPECT_TRUE (repairUrl ({}).isEmpty());
-    EXPECT_TRUE (repairUrl ({}) == juce::URL());
+    EXPECT_TRUE (repairUrl ({}).toString (true).isEmpty());
 }
 
 TEST (AddressRepairEdges, EveryByteOutsideTheKeptSetIsEscaped)

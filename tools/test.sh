@@ -35,13 +35,8 @@ cmake -S . -B build/sanitize "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTONVAL
       -DTONVALE_BUILD_BENCHMARKS=OFF "${local_service[@]}" >/dev/null
 cmake --build build/sanitize -j"$jobs"
 
-if [ -f fuzz/CMakeLists.txt ] && [ -f fuzz/run-fuzzers.sh ]; then
-    step "build and run: fuzzers, ${fuzz_seconds} s each"
-    CC=clang CXX=clang++ cmake -S . -B build/fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-          -DTONVALE_BUILD_FUZZERS=ON -DTONVALE_BUILD_TESTS=OFF -DTONVALE_BUILD_BENCHMARKS=OFF >/dev/null
-    cmake --build build/fuzz -j"$jobs"
-    bash fuzz/run-fuzzers.sh build/fuzz "$fuzz_seconds"
-fi
+step "build and run: fuzzers, ${fuzz_seconds} s each"
+FUZZ_BUILD_JOBS="$jobs" bash fuzz/run-fuzzers.sh build/fuzz "$fuzz_seconds"
 
 step "test: under the sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
