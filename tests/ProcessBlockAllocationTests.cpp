@@ -17,10 +17,14 @@ namespace
 
             processor.setRateAndBufferSizeDetails (44100.0, 512);
 
-            // A counter that sees nothing would pass every test below.
+            // A counter that sees nothing would pass every test below. The pointers escape
+            // through a volatile, so the optimiser cannot drop the allocations.
+            static void* volatile escaped = nullptr;
             const tonvale::test::ScopedAllocationCount probe;
-            juce::HeapBlock<float> block (64);
-            std::vector<int> vector (64);
+            escaped = std::malloc (16);
+            std::free (escaped);
+            escaped = ::operator new (16);
+            ::operator delete (escaped);
             ASSERT_EQ (probe.count(), (std::size_t) 2);
         }
 

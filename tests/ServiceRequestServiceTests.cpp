@@ -120,8 +120,9 @@ TEST_F (ServiceRequestService, FollowsARedirect)
 
 TEST (ServiceRequestWithoutService, NoListenerMeansNoAnswer)
 {
-    // Nothing listens on the stand-in's port while no stand-in runs.
-    const auto url = juce::URL ("http://127.0.0.1:" + juce::String (tonvale::test::standInPort()) + "/api/db/models");
+    // A port that was free a moment ago, so that nothing listens on it now.
+    const auto port = tonvale::test::StandInService (0).getPort();
+    const auto url = juce::URL ("http://127.0.0.1:" + juce::String (port) + "/api/db/models");
     const auto answer = ServiceRequest::send (url, juce::URL::ParameterHandling::inAddress, 2000, "t", "online_models");
 
     EXPECT_FALSE (answer.received);

@@ -272,6 +272,16 @@ namespace tonvale::test
             Handler handler;
         };
 
+        /** Scripting the same method and path again replaces what was scripted before. */
+        void replaceScript (Script script)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            scripts.erase (std::remove_if (scripts.begin(), scripts.end(),
+                                           [&] (const Script& s) { return s.method == script.method && s.path == script.path; }),
+                           scripts.end());
+            scripts.push_back (std::move (script));
+        }
+
         struct Job
         {
             std::string inferHash;
@@ -688,12 +698,7 @@ namespace tonvale::test
         if (replies.empty())
             return;
 
-        const std::lock_guard<std::mutex> guard (impl->lock);
-        auto& scripts = impl->scripts;
-        scripts.erase (std::remove_if (scripts.begin(), scripts.end(),
-                                       [&] (const Impl::Script& s) { return s.method == method && s.path == path; }),
-                       scripts.end());
-        scripts.push_back ({ std::move (method), std::move (path), std::move (replies), 0, {} });
+        impl->replaceScript ({ std::move (method), std::move (path), std::move (replies), 0, {} });
     }
 
     void StandInService::scriptHandler (std::string method, std::string path, Handler handler)
@@ -701,12 +706,7 @@ namespace tonvale::test
         if (! handler)
             return;
 
-        const std::lock_guard<std::mutex> guard (impl->lock);
-        auto& scripts = impl->scripts;
-        scripts.erase (std::remove_if (scripts.begin(), scripts.end(),
-                                       [&] (const Impl::Script& s) { return s.method == method && s.path == path; }),
-                       scripts.end());
-        scripts.push_back ({ std::move (method), std::move (path), {}, 0, std::move (handler) });
+        impl->replaceScript ({ std::move (method), std::move (path), {}, 0, std::move (handler) });
     }
 
     void StandInService::clearScripts()
