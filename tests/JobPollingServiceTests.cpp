@@ -39,6 +39,16 @@ namespace
         bench.setInputFile (bench.getHome().getHome().getChildFile ("./" + inputName));
     }
 
+    /** Polls a job once whose answer names the stand-in's file at this path, as the tick
+        would: the download of its result starts. */
+    void pollJobNaming (StandInEditor& bench, int jobId, const juce::String& path)
+    {
+        const auto hash = "hash-" + juce::String (jobId);
+        bench.getService().setJob (jobId, hash.toStdString(), 0, bench.addressOf (path).toStdString());
+        bench.startPolling (jobId, hash);
+        bench.getEditor().checkLatestUpload();
+    }
+
     bool downloadHasEnded (TonvaleProcessorEditor& editor)
     {
         return ! Inspector::isBusy (editor);
@@ -198,9 +208,7 @@ TEST (JobPollingService, ResultIsNamedAfterTheInputAndTheArtistAtTheAnswer)
 
         for (int job = 1; job <= (int) c.expectedForEachJob.size(); ++job)
         {
-            service.setJob (job, "hash", 0, bench.addressOf ("media/result.wav").toStdString());
-            bench.startPolling (job, "hash");
-            editor.checkLatestUpload();
+            pollJobNaming (bench, job, "media/result.wav");
 
             ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 5000));
 
@@ -239,11 +247,8 @@ TEST (JobPollingService, ProgressIsAFractionOnlyWhenTheLengthIsAnnounced)
 
         const auto result = someAudioBytes (40000);
         service.script ("GET", "/media/slow.wav", Reply::bytes (result, "audio/wav").withFraming (c.framing).withSlowBody (4000, 40));
-        service.setJob (3, "hash", 0, bench.addressOf ("media/slow.wav").toStdString());
-
         prepareConversion (bench);
-        bench.startPolling (3, "hash");
-        editor.checkLatestUpload();
+        pollJobNaming (bench, 3, "media/slow.wav");
 
         std::vector<float> seen;
         ASSERT_TRUE (waitUntil ([&]
@@ -332,16 +337,11 @@ TEST (JobPollingServiceWindow, SecondResultIsDroppedWhileTheFirstDownloads)
     const auto first = someAudioBytes (20000);
     service.script ("GET", "/media/first.wav", Reply::bytes (first, "audio/wav").withSlowBody (2000, 60));
     service.addFile ("/media/second.wav", "second", "audio/wav");
-    service.setJob (1, "h1", 0, bench.addressOf ("media/first.wav").toStdString());
-    service.setJob (2, "h2", 0, bench.addressOf ("media/second.wav").toStdString());
-
     prepareConversion (bench);
-    bench.startPolling (1, "h1");
-    editor.checkLatestUpload();
+    pollJobNaming (bench, 1, "media/first.wav");
     ASSERT_NE (Inspector::downloadTask (editor), nullptr);
 
-    bench.startPolling (2, "h2");
-    editor.checkLatestUpload();
+    pollJobNaming (bench, 2, "media/second.wav");
 
     EXPECT_EQ (Inspector::uploadId (editor), -1);
     EXPECT_FALSE (editor.isTimerRunning());
@@ -395,11 +395,8 @@ TEST (JobPollingServiceWindow, FailedDownloadLeavesNoFileAndSaysSo)
 
         service.script ("GET", "/media/result.wav", c.reply);
 
-        service.setJob (4, "h4", 0, bench.addressOf ("media/result.wav").toStdString());
-
         prepareConversion (bench);
-        bench.startPolling (4, "h4");
-        editor.checkLatestUpload();
+        pollJobNaming (bench, 4, "media/result.wav");
 
         const auto boxes = tonvale::test::waitForMessageBoxes (1, 10000);
         ASSERT_EQ (boxes.size(), 1u);
@@ -432,11 +429,8 @@ TEST (JobPollingServiceWindow, ClosingTheWindowDuringADownloadLeavesNothingBehin
     auto& editor = bench.getEditor();
 
     service.script ("GET", "/media/long.wav", Reply::bytes (someAudioBytes (60000), "audio/wav").withSlowBody (2000, 50));
-    service.setJob (5, "h5", 0, bench.addressOf ("media/long.wav").toStdString());
-
     prepareConversion (bench);
-    bench.startPolling (5, "h5");
-    editor.checkLatestUpload();
+    pollJobNaming (bench, 5, "media/long.wav");
 
     const auto target = bench.getOutputFolder().getChildFile ("vocals (Nova).wav");
     ASSERT_TRUE (waitUntil ([&] { return target.getSize() > 0 && Inspector::downloadProgress (editor) > 0.0f; }, 5000));
@@ -471,11 +465,8 @@ TEST (JobPollingServiceWindow, EndReportedAfterTheWindowClosedChangesNothing)
         auto& editor = bench.getEditor();
 
         service.script ("GET", "/media/result.wav", c.reply);
-        service.setJob (6, "h6", 0, bench.addressOf ("media/result.wav").toStdString());
-
         prepareConversion (bench);
-        bench.startPolling (6, "h6");
-        editor.checkLatestUpload();
+        pollJobNaming (bench, 6, "media/result.wav");
 
         // Without running the message loop, so that the end is still queued when the editor goes.
         const auto& task = Inspector::downloadTask (editor);
