@@ -5,6 +5,8 @@
 namespace
 {
     const juce::Identifier legacyTokenKey { "token" };
+
+    constexpr int largestExpectedBlockSize = 8192;
 }
 
 //==============================================================================
@@ -182,7 +184,9 @@ void TonvaleProcessor::playFile (juce::File file)
 
     auto resampler = std::make_unique<juce::ResamplingAudioSource> (readerSource.release(), true, 2);
     resampler->setResamplingRatio (fileSampleRate / deviceRate);
-    resampler->prepareToPlay (getBlockSize(), deviceRate);
+    // The device may start, or restart, with larger blocks than the ones known now; prepared
+    // for a generous size, the resampler never has to grow its buffer on the audio thread.
+    resampler->prepareToPlay (juce::jmax (getBlockSize(), largestExpectedBlockSize), deviceRate);
 
     {
         const juce::ScopedLock sl (getCallbackLock());

@@ -60,7 +60,9 @@ TEST_F (AudioThreadAllocation, PlayingAFileAllocatesNothingFromTheFirstBlock)
         int blockSize;
     };
 
-    for (const auto& c : { Case { 44100.0, 512 }, Case { 48000.0, 512 }, Case { 22050.0, 512 }, Case { 48000.0, 100 } })
+    // The last two: the device started with larger blocks than the ones known when the file was loaded.
+    for (const auto& c : { Case { 44100.0, 512 }, Case { 48000.0, 512 }, Case { 22050.0, 512 }, Case { 48000.0, 100 },
+                           Case { 48000.0, 2048 }, Case { 96000.0, 4096 } })
     {
         const auto file = tonvale::test::writeSineFile (home.getHome().getChildFile ("tone.wav"), c.fileRate, 3.0);
         processor.playFile (file);
