@@ -89,8 +89,14 @@ TEST (StandaloneApplicationWindow, OpensTheTonvaleWindowAndSavesItsSettingsOnInt
     const auto windowId = findWindow (app.pid);
     ASSERT_TRUE (windowId.isNotEmpty()) << "no window titled Tonvale appeared";
 
-    const auto geometry = run ({ "xdotool", "getwindowgeometry", windowId });
-    // The frame around the 500 x 540 editor: border, title bar and the input-mute notice.
+    // The frame around the 500 x 540 editor: border, title bar and the input-mute notice. The
+    // notice comes once the audio device is open, which can be after the window shows.
+    juce::String geometry;
+    tonvale::test::waitUntil ([&]
+    {
+        geometry = run ({ "xdotool", "getwindowgeometry", windowId });
+        return geometry.contains ("502x598");
+    }, 10000);
     EXPECT_TRUE (geometry.contains ("502x598")) << geometry;
 
     const auto screenshot = tonvale::test::getArtefactFolder().getChildFile ("standalone-application.png");

@@ -38,9 +38,13 @@ namespace tonvale::test
             runXdotool ({ "set_window", "--role", "tonvale-test", juce::String ((juce::uint64) handle) });
         }
 
+        /** Whether JUCE has handled a press that is not yet released. The mouse source's own
+            button state changes only as the peer dispatches the button event; the shared
+            modifier state would not do, because an open popup menu polls the X server's pointer
+            into it and so sees the press or release before JUCE has delivered it. */
         bool isLeftButtonDown()
         {
-            return juce::ModifierKeys::currentModifiers.isLeftButtonDown();
+            return juce::Desktop::getInstance().getMainMouseSource().isDragging();
         }
 
         /** The deepest component that JUCE finds under a screen position, or null outside every window. */
@@ -116,8 +120,8 @@ namespace tonvale::test
 
         bool press (int timeoutMs)
         {
-            // JUCE sets the button in its modifier state as it handles the X event, and clears
-            // it again at the release, so each half of a click can be waited for on its own.
+            // JUCE's mouse source takes the button down as it dispatches the X event, and up
+            // again at the release, so each half of a click can be waited for on its own.
             return runXdotool ({ "mousedown", "1" }) && waitFor (isLeftButtonDown, timeoutMs);
         }
 

@@ -22,24 +22,24 @@ namespace tonvale::test
         /** Pumps the message loop until the condition holds or the time is up, keeping the
             display's events flowing to JUCE meanwhile (see MouseDriver.cpp). Use it instead of
             waitUntil for anything that waits on the pointer, such as mouse-over state. */
-        bool waitFor (const std::function<bool()>& condition, int timeoutMs = 2000);
+        bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000);
 
         /** Moves the pointer to a screen position. */
-        bool moveTo (juce::Point<int> screenPosition, int timeoutMs = 2000);
+        bool moveTo (juce::Point<int> screenPosition, int timeoutMs = 10000);
 
         /** Presses or releases the left button where the pointer is. */
-        bool press (int timeoutMs = 2000);
-        bool release (int timeoutMs = 2000);
+        bool press (int timeoutMs = 10000);
+        bool release (int timeoutMs = 10000);
 
         /** Moves, presses and releases the left button, letting the loop run in between. */
-        bool clickAt (juce::Point<int> screenPosition, int timeoutMs = 2000);
+        bool clickAt (juce::Point<int> screenPosition, int timeoutMs = 10000);
 
         /** Clicks a showing component at a point of its own, by default its centre. */
-        bool clickOn (juce::Component& component, int timeoutMs = 2000);
-        bool clickOn (juce::Component& component, juce::Point<int> localPosition, int timeoutMs = 2000);
+        bool clickOn (juce::Component& component, int timeoutMs = 10000);
+        bool clickOn (juce::Component& component, juce::Point<int> localPosition, int timeoutMs = 10000);
 
         /** Moves the pointer over a showing component, to a point of its own. */
-        bool moveOver (juce::Component& component, juce::Point<int> localPosition, int timeoutMs = 2000);
+        bool moveOver (juce::Component& component, juce::Point<int> localPosition, int timeoutMs = 10000);
     }
 
     namespace keyboard

@@ -29,7 +29,9 @@ for n in $(seq 90 140); do
 done
 [ -n "$display" ] || { echo "no free display number" >&2; exit 1; }
 
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$session_home/xvfb.log" 2>&1 &
+# -noreset: test programs come and go in parallel, and the server must not start afresh
+# (dropping every atom and property the others rely on) each time the last of them leaves.
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$session_home/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 200); do
     [ -e "/tmp/.X11-unix/X$display" ] && break
