@@ -1,6 +1,6 @@
 #include "AssetCache.h"
 #include "StandInService.h"
-#include "support/EditorInspector.h"
+#include "support/EditorAccess.h"
 #include "support/MessageBoxes.h"
 #include "support/TestHelpers.h"
 

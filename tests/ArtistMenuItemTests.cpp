@@ -2,7 +2,7 @@
 #include "Palette.h"
 #include "support/ArtistFixtures.h"
 #include "support/EditorHost.h"
-#include "support/EditorInspector.h"
+#include "support/EditorAccess.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>

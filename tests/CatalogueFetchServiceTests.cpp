@@ -1,5 +1,5 @@
 #include "StandInService.h"
-#include "support/EditorInspector.h"
+#include "support/EditorAccess.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "support/ArtistFixtures.h"
 #include "support/AudioFixtures.h"
 #include "support/EditorHost.h"
-#include "support/EditorInspector.h"
+#include "support/EditorAccess.h"
 #include "support/MouseDriver.h"
 #include "support/TestHelpers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/EditorInspector.h"
+#include "support/EditorAccess.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/EditorInspector.h"
+#include "support/EditorAccess.h"
 
 #include "Palette.h"
 

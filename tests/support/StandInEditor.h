@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorInspector.h"
+#include "EditorAccess.h"
 #include "StandInService.h"
 #include "TestHelpers.h"
 
