@@ -25,11 +25,11 @@ void TonvaleProcessorEditor::uploadAudio()
     else if (modelId.isNotEmpty())
         request = request.withParameter ("modelId", modelId);
 
-    // The service takes every input format under the one content type.
     request = request.withParameter ("auto_transpose", autoTranspose ? "true" : "false")
                      .withParameter ("transpose", juce::String ((int) pitchSlider.getValue()))
                      .withParameter ("modelVersion", modelVersion)
                      .withParameter ("artistName", artistName)
+                     // The service takes every input format under the one content type.
                      .withFileToUpload ("upload", audioSelectRegion.fileToRender, "audio/wav");
 
     const auto answer = ServiceRequest::send (request, juce::URL::ParameterHandling::inPostData, 25000, token, "resp");
