@@ -90,7 +90,7 @@ void TonvaleProcessorEditor::ArtistDropdown::paint (juce::Graphics& g)
 
         if (thumbnail.isNull())
         {
-            const auto assetFolder = processorRef.getPropertiesFile()->getFile().getParentDirectory();
+            const auto assetFolder = AssetCache::getAssetFolder (processorRef);
             const auto picture = AssetCache::getThumbnailCachePath (assetFolder, artist.getProperty ("imageThumbnail").toString());
 
             // The asset thread may still be writing the file; a read that decodes nothing is

@@ -18,11 +18,6 @@ namespace
         image->setFill (fill);
         return image;
     }
-
-    juce::File assetFolderOf (TonvaleProcessor& processor)
-    {
-        return processor.getPropertiesFile()->getFile().getParentDirectory();
-    }
 }
 
 TonvaleProcessorEditor::ArtistDropdown::ArtistMenuItem::ArtistMenuItem (juce::ValueTree a, TonvaleProcessor& p)
@@ -74,7 +69,7 @@ void TonvaleProcessorEditor::ArtistDropdown::ArtistMenuItem::paint (juce::Graphi
         return;
     }
 
-    const auto picture = AssetCache::getThumbnailCachePath (assetFolderOf (processorRef),
+    const auto picture = AssetCache::getThumbnailCachePath (AssetCache::getAssetFolder (processorRef),
                                                             artist.getProperty ("imageThumbnail").toString());
 
     // A file that the asset thread is still writing decodes to nothing; a later pass retries.
@@ -105,7 +100,7 @@ void TonvaleProcessorEditor::ArtistDropdown::ArtistMenuItem::getIdealSize (int& 
 
 void TonvaleProcessorEditor::ArtistDropdown::ArtistMenuItem::playPreviewClip()
 {
-    const auto clip = AssetCache::getClipCachePath (assetFolderOf (processorRef),
+    const auto clip = AssetCache::getClipCachePath (AssetCache::getAssetFolder (processorRef),
                                                     artist.getProperty ("audioPreviewUrl").toString());
 
     if (clip != juce::File() && clip.existsAsFile())

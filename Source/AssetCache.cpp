@@ -34,6 +34,11 @@ juce::File AssetCache::getAssetFolder()
     return TonvaleProcessor::getPropertiesOptions().getDefaultFile().getParentDirectory();
 }
 
+juce::File AssetCache::getAssetFolder (TonvaleProcessor& processor)
+{
+    return processor.getPropertiesFile()->getFile().getParentDirectory();
+}
+
 juce::File AssetCache::getThumbnailCachePath (const juce::File& assetFolder, const juce::String& imageThumbnail)
 {
     return childStrictlyInside (assetFolder, cleanSubPath (imageThumbnail));

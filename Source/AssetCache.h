@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+class TonvaleProcessor;
+
 /**
     Where the artists' pictures and preview clips are cached: the artist asset folder, which is
     the folder of the processor's settings file.
@@ -14,6 +16,9 @@ namespace AssetCache
 {
     /** The artist asset folder, worked out from the processor's settings options. */
     juce::File getAssetFolder();
+
+    /** The same folder, for code that holds the processor: the folder of its settings file. */
+    juce::File getAssetFolder (TonvaleProcessor& processor);
 
     /** Where the picture named by an artist's "imageThumbnail" is kept, or an empty File. */
     juce::File getThumbnailCachePath (const juce::File& assetFolder, const juce::String& imageThumbnail);

@@ -1,4 +1,5 @@
 #include "AssetCache.h"
+#include "PluginProcessor.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -75,5 +76,9 @@ TEST (AssetCachePaths, AssetFolderIsTheFolderOfTheProcessorSettings)
 {
     tonvale::test::TemporaryHome home;
 
+    TonvaleProcessor processor;
+
+    // The asset thread works it out without the processor, the picker and its rows with it.
     EXPECT_EQ (AssetCache::getAssetFolder(), home.getAssetFolder());
+    EXPECT_EQ (AssetCache::getAssetFolder (processor), home.getAssetFolder());
 }
