@@ -11,12 +11,7 @@ namespace
     using tonvale::test::Reply;
     using tonvale::test::StandInService;
 
-    // The test build's service addresses name the stand-in's port.
-    int standInPort()
-    {
-        const auto port = juce::URL (TONVALE_API_FRONT).getPort();
-        return port > 0 ? port : 18473;
-    }
+    using tonvale::test::standInPort;
 
     std::string toStdString (const juce::MemoryBlock& block)
     {
