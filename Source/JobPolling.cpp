@@ -1,99 +1,17 @@
 #include "PluginEditor.h"
 #include "AddressRepair.h"
+#include "FileDownload.h"
 #include "OutputFolder.h"
 #include "Palette.h"
 #include "ServiceRequest.h"
 #include "WarningBox.h"
 
-#include <atomic>
 
 namespace
 {
-    /** The result download as the editor holds it: JUCE's own task, made to leave nothing in the
-        output folder that is not a whole converted file. JUCE keeps whatever was written when a
-        transfer fails or is cancelled, and takes an error page for a file; here such a target
-        is removed, and an answer with an error status is reported as a failed download.
-
-        Threads: made and destroyed on the message thread. The listener calls come on JUCE's
-        download thread and are passed on to the owner from there, with this task as theirs.
-    */
-    class ResultDownload  : public juce::URL::DownloadTask,
-                            private juce::URL::DownloadTaskListener
-    {
-    public:
-        /** Nothing when JUCE could not open the target or connect. */
-        static std::unique_ptr<juce::URL::DownloadTask> start (juce::URL address,
-                                                               const juce::File& target,
-                                                               juce::URL::DownloadTaskListener& owner)
-        {
-            std::unique_ptr<ResultDownload> download (new ResultDownload (target, owner));
-
-            // The transfer may already be running, and even have ended, when this returns.
-            download->task = address.downloadToFile (target, juce::URL::DownloadTaskOptions().withListener (download.get()));
-
-            if (download->task == nullptr)
-                return {};
-
-            return download;
-        }
-
-        ~ResultDownload() override
-        {
-            // JUCE's task stops its thread here; a task stopped this way reports no end.
-            task.reset();
-
-            // JUCE creates the target before it connects, so even a download that never
-            // started has left an empty file behind.
-            if (! endReported)
-                targetLocation.deleteFile();
-        }
-
-    private:
-        ResultDownload (const juce::File& target, juce::URL::DownloadTaskListener& ownerToUse)
-            : owner (ownerToUse)
-        {
-            targetLocation = target;
-        }
-
-        void progress (juce::URL::DownloadTask*, juce::int64 bytesDownloaded, juce::int64 totalLength) override
-        {
-            downloaded = bytesDownloaded;
-            contentLength = totalLength;
-            owner.progress (this, bytesDownloaded, totalLength);
-        }
-
-        void finished (juce::URL::DownloadTask* jucesTask, bool success) override
-        {
-            httpCode = jucesTask->statusCode();
-            downloaded = jucesTask->getLengthDownloaded();
-
-            const auto isWholeFile = success && httpCode >= 200 && httpCode < 300;
-
-            // JUCE has closed the file before it calls this.
-            if (! isWholeFile)
-                targetLocation.deleteFile();
-
-            error = ! isWholeFile;
-            endReported = true;
-            DownloadTask::finished = true;
-
-            owner.finished (this, isWholeFile);
-        }
-
-        juce::URL::DownloadTaskListener& owner;
-        std::unique_ptr<juce::URL::DownloadTask> task;
-        std::atomic<bool> endReported { false };
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResultDownload)
-    };
-
-    /** Only the web addresses are fetched: anything else in the answer names nothing that the
-        result could come from. */
-    bool isWebAddress (const juce::URL& address)
-    {
-        const auto scheme = address.getScheme();
-        return scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https");
-    }
+    // Bounds the connection and any stall of the result's download: an answer that stays below
+    // 100 bytes a second for this long has failed.
+    constexpr int resultDownloadTimeoutMs = 30000;
 
     /** The free file in the output folder for the converted input, named after the artist. */
     juce::File chooseResultTarget (const juce::File& input, const juce::String& artistName)
@@ -125,6 +43,12 @@ void TonvaleProcessorEditor::timerCallback()
 
     checkLatestUpload();
 
+    // A poll can take seconds, and meanwhile JUCE queues further ticks that would poll again
+    // at once, before the window's input ever got a turn. Counted afresh from the poll's end,
+    // those ticks pass without a poll, and the input queued behind them is handled first.
+    if (isTimerRunning())
+        startTimer (getTimerInterval());
+
     // After every poll, so the busy overlay's dots keep moving while the job renders.
     repaint();
 }
@@ -148,7 +72,7 @@ void TonvaleProcessorEditor::checkLatestUpload()
 
     downloadUrl = repairUrl (answer.tree["audio_file_path"].toString());
 
-    if (isWebAddress (downloadUrl))
+    if (FileDownload::isWebAddress (downloadUrl))
     {
         startResultDownload (chooseResultTarget (audioSelectRegion.fileToRender,
                                                  artistDropdown.getSelectedArtistName()));
@@ -156,6 +80,10 @@ void TonvaleProcessorEditor::checkLatestUpload()
     else
     {
         isBusy = false;
+
+        // An empty address ends the job quietly; anything else names no file that could be fetched.
+        if (! downloadUrl.isEmpty())
+            showWarningBox ("Error", "Unable to download");
     }
 
     uploadId = -1;
@@ -169,7 +97,7 @@ void TonvaleProcessorEditor::startResultDownload (const juce::File& target)
     if (downloadTask != nullptr && ! downloadTask->isFinished())
         return;
 
-    downloadTask = ResultDownload::start (downloadUrl, target, *this);
+    downloadTask = FileDownload::start (downloadUrl, target, resultDownloadTimeoutMs, *this);
 
     if (downloadTask == nullptr)
     {
@@ -182,22 +110,26 @@ void TonvaleProcessorEditor::finished (juce::URL::DownloadTask* task, bool succe
 {
     const auto target = task->getTargetLocation();
 
-    juce::MessageManager::callAsync ([editor = safeThis, target, success]
+    // Connecting happens on the download's own thread, so a host that never answered is only
+    // known here; it is the download that could not start.
+    const auto wasAnswered = task->statusCode() > 0;
+
+    juce::MessageManager::callAsync ([editor = safeThis, target, success, wasAnswered]
     {
         if (editor == nullptr)
             return;
 
-        editor->resultFile = target;
-
         if (success)
         {
+            editor->resultFile = target;
             editor->downloadProgress = 0.0f;
             editor->isBusy = false;
             editor->refreshAfterDownload();
         }
         else
         {
-            showWarningBox ("Error", "Download Failed");
+            // The previous result, if any, stays on offer: nothing was written under this name.
+            showWarningBox ("Error", wasAnswered ? "Download Failed" : "Unable to download");
             editor->downloadProgress = 0.0f;
             editor->isBusy = false;
             editor->repaint();

@@ -167,8 +167,8 @@ TonvaleProcessorEditor::TonvaleProcessorEditor (TonvaleProcessor& p)
 
 TonvaleProcessorEditor::~TonvaleProcessorEditor()
 {
-    // Cancels the transfer and waits for its thread, so none of its callbacks can run once
-    // the members they touch start to go.
+    // Gives the transfer up, so that none of its callbacks can run once the members they touch
+    // start to go; its thread ends by itself.
     downloadTask.reset();
 }
 

@@ -278,24 +278,25 @@ TEST (JobPollingService, ProgressIsAFractionOnlyWhenTheLengthIsAnnounced)
 }
 
 //==============================================================================
-TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressEndsPollingQuietly)
+TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressEndsPollingAndFetchesNothing)
 {
     struct Case
     {
         const char* name;
         std::string answer;
         bool pollingGoesOn;
+        const char* expectedText;   // of the warning box; nullptr: none
     };
 
     const Case cases[] = {
-        { "empty address", R"({"audio_file_path": ""})", false },
-        { "null address", R"({"audio_file_path": null})", false },
-        { "not a web address", R"({"audio_file_path": "file:///etc/hostname"})", false },
-        { "another scheme", R"({"audio_file_path": "ftp://127.0.0.1/media/out.wav"})", false },
-        { "a bare path", R"({"audio_file_path": "media/out.wav"})", false },
-        { "an object in its place", R"({"audio_file_path": {"url": "http://127.0.0.1/out.wav"}})", true },
-        { "an array in its place", R"({"audio_file_path": ["http://127.0.0.1/out.wav"]})", true },
-        { "only nested deeper", R"({"job": {"audio_file_path": "http://127.0.0.1/out.wav"}})", true },
+        { "empty address", R"({"audio_file_path": ""})", false, nullptr },
+        { "null address", R"({"audio_file_path": null})", false, nullptr },
+        { "not a web address", R"({"audio_file_path": "file:///etc/hostname"})", false, "Unable to download" },
+        { "another scheme", R"({"audio_file_path": "ftp://127.0.0.1/media/out.wav"})", false, "Unable to download" },
+        { "a bare path", R"({"audio_file_path": "media/out.wav"})", false, "Unable to download" },
+        { "an object in its place", R"({"audio_file_path": {"url": "http://127.0.0.1/out.wav"}})", true, nullptr },
+        { "an array in its place", R"({"audio_file_path": ["http://127.0.0.1/out.wav"]})", true, nullptr },
+        { "only nested deeper", R"({"job": {"audio_file_path": "http://127.0.0.1/out.wav"}})", true, nullptr },
     };
 
     for (const auto& c : cases)
@@ -321,7 +322,19 @@ TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressEndsPollingQuietly)
         editor.stopTimer();
         tonvale::test::pumpMessages (300);
 
-        EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
+        const auto boxes = tonvale::test::findOpenMessageBoxes();
+
+        if (c.expectedText == nullptr)
+        {
+            EXPECT_TRUE (boxes.empty());
+        }
+        else
+        {
+            ASSERT_EQ (boxes.size(), 1u);
+            EXPECT_EQ (boxes.front().title, "Error");
+            EXPECT_EQ (boxes.front().text, c.expectedText);
+        }
+
         EXPECT_TRUE (bench.outputFileNames().isEmpty());
         EXPECT_EQ (pathsOf (service.requests()), std::vector<std::string> { "POST /api/infer/3" });
     }
@@ -432,14 +445,26 @@ TEST (JobPollingServiceWindow, ClosingTheWindowDuringADownloadLeavesNothingBehin
     prepareConversion (bench);
     pollJobNaming (bench, 5, "media/long.wav");
 
+    // The bytes come into a hidden file; the result's own name appears only for a whole file.
     const auto target = bench.getOutputFolder().getChildFile ("vocals (Nova).wav");
-    ASSERT_TRUE (waitUntil ([&] { return target.getSize() > 0 && Inspector::downloadProgress (editor) > 0.0f; }, 5000));
+    const auto partialFiles = [&bench]
+    {
+        return bench.getOutputFolder().findChildFiles (juce::File::findFiles, false, ".*");
+    };
+
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        const auto partial = partialFiles();
+        return partial.size() == 1 && partial.getFirst().getSize() > 0 && Inspector::downloadProgress (editor) > 0.0f;
+    }, 5000));
+    EXPECT_FALSE (target.exists());
 
     bench.destroyEditor();
-    tonvale::test::pumpMessages (500);
 
+    // The given-up transfer's thread removes its file once curl lets go of the connection.
+    EXPECT_TRUE (waitUntil ([&bench] { return bench.outputFileNames().isEmpty(); }, 3000))
+        << bench.outputFileNames().joinIntoString (", ");
     EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
-    EXPECT_TRUE (bench.outputFileNames().isEmpty()) << bench.outputFileNames().joinIntoString (", ");
 }
 
 TEST (JobPollingServiceWindow, EndReportedAfterTheWindowClosedChangesNothing)

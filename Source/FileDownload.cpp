@@ -1,0 +1,210 @@
+#include "FileDownload.h"
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+    constexpr int transferBufferSize = 0x8000;
+
+    // Download threads that were given up on end by themselves, up to a second later (curl
+    // only notices a cancelled transfer when its select() times out). JUCE's shutdown waits
+    // here for them, so that none is still inside curl while the libraries go away.
+    std::atomic<int> downloadThreadsRunning { 0 };
+
+    struct DownloadThreadsAtShutdown  : public juce::DeletedAtShutdown
+    {
+        ~DownloadThreadsAtShutdown() override
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+
+            while (downloadThreadsRunning.load() > 0 && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (5);
+        }
+    };
+
+    void makeShutdownWaitForDownloadThreads()
+    {
+        [[maybe_unused]] static const auto* const registered = new DownloadThreadsAtShutdown();
+    }
+}
+
+//==============================================================================
+/*  What the download's thread works on. It outlives the FileDownload that its owner holds,
+    when the owner gives up a transfer that is still running; from then on it reports to nobody.
+*/
+struct FileDownload::Transfer
+{
+    Transfer (FileDownload& handleToUse, const juce::URL& address, const juce::File& target,
+              int timeoutMs, juce::URL::DownloadTaskListener& listenerToUse)
+        : handle (&handleToUse),
+          listener (&listenerToUse),
+          stream (address, false),
+          temporaryFile (target, juce::TemporaryFile::useHiddenFile)
+    {
+        stream.withConnectionTimeout (timeoutMs);
+        fileStream = temporaryFile.getFile().createOutputStream (transferBufferSize);
+    }
+
+    /** From here on the transfer never calls back; one still under way is cancelled. */
+    void release()
+    {
+        const juce::ScopedLock lock (handleLock);
+        handle = nullptr;
+        listener = nullptr;
+
+        if (! hasEnded)
+        {
+            cancelled = true;
+            stream.cancel();
+        }
+    }
+
+    void run()
+    {
+        // Without an answer's status there was no answer at all: the download never started.
+        if (cancelled || ! stream.connect (nullptr) || stream.getStatusCode() <= 0 || cancelled)
+        {
+            fileStream.reset();
+            temporaryFile.deleteTemporaryFile();
+            end (State::notStarted, 0, false);
+            return;
+        }
+
+        const auto httpCode = stream.getStatusCode();
+        const auto contentLength = stream.getTotalLength();
+
+        juce::HeapBlock<char> buffer (transferBufferSize);
+        juce::int64 downloaded = 0;
+        auto writeFailed = false;
+
+        while (! (cancelled || stream.isExhausted() || stream.isError()))
+        {
+            reportProgress (httpCode, downloaded, contentLength);
+
+            const auto wanted = (int) juce::jmin ((juce::int64) transferBufferSize,
+                                                  contentLength < 0 ? std::numeric_limits<juce::int64>::max()
+                                                                    : contentLength - downloaded);
+            const auto received = stream.read (buffer.get(), wanted);
+
+            if (received < 0 || cancelled || stream.isError())
+                break;
+
+            if (! fileStream->write (buffer.get(), (size_t) received))
+            {
+                writeFailed = true;
+                break;
+            }
+
+            downloaded += received;
+
+            if (downloaded == contentLength)
+                break;
+        }
+
+        // A full disk can first show itself when the last bytes are flushed.
+        fileStream->flush();
+        writeFailed = writeFailed || fileStream->getStatus().failed();
+        fileStream.reset();
+
+        // An error status fails the download too, though JUCE's own downloads call it a success.
+        const auto isWhole = ! (cancelled || writeFailed || stream.isError())
+                              && ! (contentLength >= 0 && downloaded < contentLength)
+                              && httpCode >= 200 && httpCode < 300;
+
+        const auto succeeded = isWhole && temporaryFile.overwriteTargetFileWithTemporary();
+
+        if (! succeeded)
+            temporaryFile.deleteTemporaryFile();
+
+        end (State::ended, httpCode, succeeded, downloaded, contentLength);
+    }
+
+    void reportProgress (int httpCode, juce::int64 downloaded, juce::int64 contentLength)
+    {
+        const juce::ScopedLock lock (handleLock);
+
+        if (handle == nullptr)
+            return;
+
+        handle->httpCode = httpCode;
+        handle->downloaded = downloaded;
+        handle->contentLength = contentLength;
+        listener->progress (handle, downloaded, contentLength);
+    }
+
+    void end (State finalState, int httpCode, bool succeeded, juce::int64 downloaded = 0, juce::int64 contentLength = -1)
+    {
+        const juce::ScopedLock lock (handleLock);
+        hasEnded = true;
+
+        if (handle == nullptr)
+            return;
+
+        handle->httpCode = httpCode;
+        handle->downloaded = downloaded;
+        handle->contentLength = contentLength;
+        handle->error = ! succeeded;
+        handle->finished = true;
+        handle->state = finalState;
+        listener->finished (handle, succeeded);
+    }
+
+    // Held while the thread reports, so that the owner's release waits for a report under way
+    // and none starts after it.
+    juce::CriticalSection handleLock;
+    FileDownload* handle;
+    juce::URL::DownloadTaskListener* listener;
+    bool hasEnded = false;
+
+    std::atomic<bool> cancelled { false };
+    juce::WebInputStream stream;
+    juce::TemporaryFile temporaryFile;
+    std::unique_ptr<juce::FileOutputStream> fileStream;
+
+    JUCE_DECLARE_NON_COPYABLE (Transfer)
+};
+
+//==============================================================================
+std::unique_ptr<FileDownload> FileDownload::start (const juce::URL& address,
+                                                   const juce::File& target,
+                                                   int timeoutMs,
+                                                   juce::URL::DownloadTaskListener& listener)
+{
+    std::unique_ptr<FileDownload> download (new FileDownload());
+    download->targetLocation = target;
+    download->transfer = std::make_shared<Transfer> (*download, address, target, timeoutMs, listener);
+
+    if (download->transfer->fileStream == nullptr)
+        return {};
+
+    makeShutdownWaitForDownloadThreads();
+    ++downloadThreadsRunning;
+
+    const auto launched = juce::Thread::launch ([transfer = download->transfer]() mutable
+                                                {
+                                                    transfer->run();
+                                                    transfer.reset();
+                                                    --downloadThreadsRunning;
+                                                });
+
+    if (! launched)
+    {
+        --downloadThreadsRunning;
+        download->transfer->release();
+        return {};
+    }
+
+    return download;
+}
+
+FileDownload::~FileDownload()
+{
+    if (transfer != nullptr)
+        transfer->release();
+}
+
+bool FileDownload::isWebAddress (const juce::URL& address)
+{
+    const auto scheme = address.getScheme();
+    return scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https");
+}
