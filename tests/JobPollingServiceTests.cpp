@@ -434,6 +434,36 @@ TEST (JobPollingServiceWindow, FailedDownloadLeavesNoFileAndSaysSo)
     }
 }
 
+TEST (JobPollingServiceWindow, FailedDownloadKeepsThePreviousResultOnOffer)
+{
+    StandInEditor bench;
+    auto& service = bench.getService();
+    ASSERT_TRUE (service.isListening()) << service.getError();
+    auto& editor = bench.getEditor();
+
+    const auto first = someAudioBytes (5000);
+    service.addFile ("/media/first.wav", first, "audio/wav");
+    service.script ("GET", "/media/second.wav", Reply::truncated (someAudioBytes (3000), 9000));
+    prepareConversion (bench);
+
+    pollJobNaming (bench, 1, "media/first.wav");
+    ASSERT_TRUE (waitUntil ([&editor] { return downloadHasEnded (editor); }, 5000));
+    const auto previous = Inspector::resultFile (editor);
+    ASSERT_EQ (previous.getFileName(), "vocals (Nova).wav");
+
+    Inspector::isBusy (editor) = true;
+    pollJobNaming (bench, 2, "media/second.wav");
+    ASSERT_EQ (tonvale::test::waitForMessageBoxes (1, 5000).size(), 1u);
+    EXPECT_EQ (tonvale::test::findOpenMessageBoxes().front().text, "Download Failed");
+
+    // The earlier file is still the one that the result band names, plays and drags.
+    EXPECT_EQ (Inspector::resultFile (editor), previous);
+    EXPECT_TRUE (contentsOf (previous) == first);
+    EXPECT_TRUE (Inspector::playButton (editor).isVisible());
+    EXPECT_TRUE (Inspector::fileButton (editor).isVisible());
+    EXPECT_EQ (bench.outputFileNames(), juce::StringArray ("vocals (Nova).wav"));
+}
+
 TEST (JobPollingServiceWindow, ClosingTheWindowDuringADownloadLeavesNothingBehind)
 {
     StandInEditor bench;

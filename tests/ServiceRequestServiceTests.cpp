@@ -118,6 +118,51 @@ TEST_F (ServiceRequestService, FollowsARedirect)
     EXPECT_TRUE (answer.tree.getChildWithName ("models").isValid());
 }
 
+TEST_F (ServiceRequestService, TokenStaysWithTheServiceItsRedirectsLeave)
+{
+    // Another host at the same port: Linux answers on the whole loopback range.
+    tonvale::test::StandInService otherHost (service.getPort(), 5000, "127.0.0.2");
+    ASSERT_TRUE (otherHost.isListening()) << otherHost.getError();
+
+    struct Case
+    {
+        const char* description;
+        std::string location;
+        bool tokenExpected;
+    };
+
+    const Case cases[] = {
+        { "same host", service.baseUrl() + "api/same", true },
+        { "another host", otherHost.baseUrl() + "api/elsewhere", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        service.clearRequests();
+        otherHost.clearRequests();
+        service.script ("GET", "/api/moved", Reply::redirect (c.location));
+        service.script ("GET", "/api/same", Reply::json (R"({"models": []})"));
+        otherHost.script ("GET", "/api/elsewhere", Reply::json (R"({"models": []})"));
+
+        const auto answer = ServiceRequest::send (address ("api/moved"), juce::URL::ParameterHandling::inAddress, 2000,
+                                                  "secret-token", "online_models");
+        EXPECT_TRUE (answer.tree.getChildWithName ("models").isValid()) << "the redirect was followed";
+
+        auto followed = service.requestsTo ("GET", "/api/same");
+        const auto elsewhere = otherHost.requestsTo ("GET", "/api/elsewhere");
+        followed.insert (followed.end(), elsewhere.begin(), elsewhere.end());
+        ASSERT_EQ (followed.size(), 1u);
+
+        const auto authorization = followed.front().headerValues ("Authorization");
+
+        if (c.tokenExpected)
+            EXPECT_EQ (authorization, std::vector<std::string> { "Bearer secret-token" });
+        else
+            EXPECT_TRUE (authorization.empty()) << authorization.front();
+    }
+}
+
 TEST (ServiceRequestWithoutService, NoListenerMeansNoAnswer)
 {
     // A port that was free a moment ago, so that nothing listens on it now.

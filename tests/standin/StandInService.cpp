@@ -295,8 +295,8 @@ namespace tonvale::test
             std::string bytes, contentType;
         };
 
-        Impl (int portToUse, int bindTimeoutMs)
-            : port (portToUse)
+        Impl (int portToUse, int bindTimeoutMs, std::string hostToUse)
+            : host (std::move (hostToUse)), port (portToUse)
         {
             // Not the library's default SO_REUSEPORT: with it a second process could bind the
             // same port and take half of our connections. SO_REUSEADDR only lets a new server
@@ -373,12 +373,12 @@ namespace tonvale::test
             {
                 if (port == 0)
                 {
-                    port = server.bind_to_any_port ("127.0.0.1");
+                    port = server.bind_to_any_port (host);
                     bound = port > 0;
                 }
                 else
                 {
-                    bound = server.bind_to_port ("127.0.0.1", port);
+                    bound = server.bind_to_port (host, port);
                 }
 
                 bindError = errno;
@@ -392,7 +392,7 @@ namespace tonvale::test
 
             if (! bound)
             {
-                error = "stand-in service: cannot listen on 127.0.0.1:" + std::to_string (port) + " ("
+                error = "stand-in service: cannot listen on " + host + ":" + std::to_string (port) + " ("
                       + std::strerror (bindError) + ")";
                 std::fprintf (stderr, "%s\n", error.c_str());
                 return;
@@ -408,7 +408,7 @@ namespace tonvale::test
 
             if (! server.is_running())
             {
-                error = "stand-in service: the server on 127.0.0.1:" + std::to_string (port) + " did not start";
+                error = "stand-in service: the server on " + host + ":" + std::to_string (port) + " did not start";
                 std::fprintf (stderr, "%s\n", error.c_str());
                 return;
             }
@@ -625,6 +625,7 @@ namespace tonvale::test
 
         //==============================================================================
         httplib::Server server;
+        std::string host;
         int port;
         std::thread thread;
         bool listening = false;
@@ -646,8 +647,8 @@ namespace tonvale::test
     };
 
     //==============================================================================
-    StandInService::StandInService (int port, int bindTimeoutMs)
-        : impl (std::make_unique<Impl> (port, bindTimeoutMs))
+    StandInService::StandInService (int port, int bindTimeoutMs, std::string host)
+        : impl (std::make_unique<Impl> (port, bindTimeoutMs, std::move (host)))
     {
     }
 
@@ -659,7 +660,7 @@ namespace tonvale::test
 
     std::string StandInService::baseUrl() const
     {
-        return "http://127.0.0.1:" + std::to_string (impl->port) + "/";
+        return "http://" + impl->host + ":" + std::to_string (impl->port) + "/";
     }
 
     void StandInService::setCatalogue (std::string json, std::string token)

@@ -119,7 +119,7 @@ namespace tonvale::test
     /**
         A local stand-in for the Tonvale service, for tests and for the demo launcher.
 
-        It listens on 127.0.0.1 only, at the port given, serves on threads of its own from the
+        It listens on 127.0.0.1 only (or the loopback address given), at the port given, serves on threads of its own from the
         constructor's return to the destructor, and records every request it receives in order.
         The destructor stops it and waits for its threads, so the next test can start another on
         the same port at once.
@@ -154,14 +154,16 @@ namespace tonvale::test
     class StandInService
     {
     public:
-        explicit StandInService (int port, int bindTimeoutMs = 5000);
+        /** The host is an address of the loopback range: a second service on 127.0.0.2 stands
+            for another host at the same port. */
+        explicit StandInService (int port, int bindTimeoutMs = 5000, std::string host = "127.0.0.1");
         ~StandInService();
 
         bool isListening() const;
         std::string getError() const;
         int getPort() const;
 
-        /** "http://127.0.0.1:<port>/" */
+        /** "http://<host>:<port>/" */
         std::string baseUrl() const;
 
         //==============================================================================
