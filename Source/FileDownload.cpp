@@ -1,31 +1,9 @@
 #include "FileDownload.h"
-
-#include <juce_events/juce_events.h>
+#include "NetworkThreads.h"
 
 namespace
 {
     constexpr int transferBufferSize = 0x8000;
-
-    // Download threads that were given up on end by themselves, up to a second later (curl
-    // only notices a cancelled transfer when its select() times out). JUCE's shutdown waits
-    // here for them, so that none is still inside curl while the libraries go away.
-    std::atomic<int> downloadThreadsRunning { 0 };
-
-    struct DownloadThreadsAtShutdown  : public juce::DeletedAtShutdown
-    {
-        ~DownloadThreadsAtShutdown() override
-        {
-            const auto deadline = juce::Time::getMillisecondCounter() + 3000;
-
-            while (downloadThreadsRunning.load() > 0 && juce::Time::getMillisecondCounter() < deadline)
-                juce::Thread::sleep (5);
-        }
-    };
-
-    void makeShutdownWaitForDownloadThreads()
-    {
-        [[maybe_unused]] static const auto* const registered = new DownloadThreadsAtShutdown();
-    }
 }
 
 //==============================================================================
@@ -177,19 +155,8 @@ std::unique_ptr<FileDownload> FileDownload::start (const juce::URL& address,
     if (download->transfer->fileStream == nullptr)
         return {};
 
-    makeShutdownWaitForDownloadThreads();
-    ++downloadThreadsRunning;
-
-    const auto launched = juce::Thread::launch ([transfer = download->transfer]() mutable
-                                                {
-                                                    transfer->run();
-                                                    transfer.reset();
-                                                    --downloadThreadsRunning;
-                                                });
-
-    if (! launched)
+    if (! launchNetworkThread ([transfer = download->transfer] { transfer->run(); }))
     {
-        --downloadThreadsRunning;
         download->transfer->release();
         return {};
     }

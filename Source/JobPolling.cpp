@@ -43,34 +43,49 @@ void TonvaleProcessorEditor::timerCallback()
 
     checkLatestUpload();
 
-    // A poll can take seconds, and meanwhile JUCE queues further ticks that would poll again
-    // at once, before the window's input ever got a turn. Counted afresh from the poll's end,
-    // those ticks pass without a poll, and the input queued behind them is handled first.
-    if (isTimerRunning())
-        startTimer (getTimerInterval());
-
-    // After every poll, so the busy overlay's dots keep moving while the job renders.
+    // After every tick, so the busy overlay's dots keep moving while the job renders.
     repaint();
 }
 
 void TonvaleProcessorEditor::checkLatestUpload()
 {
-    const auto request = juce::URL (TN_API_FRONT + "api/infer/" + juce::String (uploadId))
+    // One poll at a time: the next tick after its answer sends the next.
+    if (pollInFlight)
+        return;
+
+    const auto jobId = uploadId;
+    const auto request = juce::URL (TN_API_FRONT + "api/infer/" + juce::String (jobId))
                              .withParameter ("infer_hash", inferHash);
 
-    const auto answer = ServiceRequest::send (request, juce::URL::ParameterHandling::inPostData, 5000, token, "resp");
+    // Off the message thread: a poll blocking it for as long as the service took starved the
+    // window of input, since JUCE queues ticks meanwhile and serves them before the display.
+    pollInFlight = ServiceRequest::sendInBackground (request, juce::URL::ParameterHandling::inPostData, 5000, token, "resp",
+                                                     [editor = safeThis, jobId] (ServiceRequest::Answer answer)
+                                                     {
+                                                         if (editor != nullptr)
+                                                         {
+                                                             editor->pollInFlight = false;
 
-    if (! answer.received)
+                                                             if (answer.received)
+                                                                 editor->takePollAnswer (jobId, answer.tree);
+                                                         }
+                                                     });
+}
+
+void TonvaleProcessorEditor::takePollAnswer (int jobId, const juce::ValueTree& answer)
+{
+    // Polling ended, or a new upload replaced the job, while this answer was on its way.
+    if (jobId != uploadId)
         return;
 
     // An object or array under the key is a child tree, not a property: still no address.
-    if (! answer.tree.hasProperty ("audio_file_path"))
+    if (! answer.hasProperty ("audio_file_path"))
     {
         repaint();
         return;
     }
 
-    downloadUrl = repairUrl (answer.tree["audio_file_path"].toString());
+    downloadUrl = repairUrl (answer["audio_file_path"].toString());
 
     if (FileDownload::isWebAddress (downloadUrl))
     {
@@ -89,6 +104,7 @@ void TonvaleProcessorEditor::checkLatestUpload()
     uploadId = -1;
     inferHash = {};
     stopTimer();
+    repaint();
 }
 
 void TonvaleProcessorEditor::startResultDownload (const juce::File& target)

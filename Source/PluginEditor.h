@@ -11,8 +11,9 @@ struct TonvaleEditorInspector;
     The whole user interface, and the client of the Tonvale service.
 
     Threads: everything here runs on the message thread, except ArtistDownloader::run() on the
-    asset thread and the download listeners' callbacks (finished, progress) on JUCE's download
-    threads, which only post their changes to the message thread.
+    asset thread, the job poll's request on a network thread of its own, and the download
+    listeners' callbacks (finished, progress) on the downloads' threads; the poll and the
+    listeners only post their results to the message thread.
 */
 class TonvaleProcessorEditor  : public juce::AudioProcessorEditor,
                                 public juce::ChangeListener,
@@ -42,8 +43,8 @@ public:
     /** Fetches the artist catalogue with the current token, synchronously. */
     void getModels();
 
-    /** Polls the job named by uploadId and, once the service names the converted file, starts
-        its download. */
+    /** Polls the job named by uploadId, in the background, unless a poll is still under way;
+        once the service names the converted file, its answer starts the file's download. */
     void checkLatestUpload();
 
     /** The text that the busy overlay shows for a download fraction and a millisecond count. */
@@ -230,6 +231,7 @@ private:
     void uploadAudio();
     void refreshAfterDownload();
 
+    void takePollAnswer (int jobId, const juce::ValueTree& answer);
     void startResultDownload (const juce::File& target);
 
     //==============================================================================
@@ -263,6 +265,10 @@ private:
     std::unique_ptr<juce::URL::DownloadTask> downloadTask;
     juce::URL downloadUrl;
     juce::File resultFile;
+
+    // A poll runs off the message thread, so that the window takes input while the service
+    // takes its time; ticks that come meanwhile send no second one.
+    bool pollInFlight = false;
 
     // Made on the message thread, where JUCE's weak references must be created; the download
     // threads copy it into every call they post back.

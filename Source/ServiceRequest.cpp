@@ -1,5 +1,8 @@
 #include "ServiceRequest.h"
 #include "JsonToJuceReader.h"
+#include "NetworkThreads.h"
+
+#include <juce_events/juce_events.h>
 
 juce::String ServiceRequest::authorizationHeader (const juce::String& token)
 {
@@ -32,4 +35,22 @@ ServiceRequest::Answer ServiceRequest::send (const juce::URL& url,
     JsonToJuceReader reader;
     reader.ReadJsonSynchronous (stream->readEntireStreamAsString(), answer.tree);
     return answer;
+}
+
+bool ServiceRequest::sendInBackground (const juce::URL& url,
+                                       juce::URL::ParameterHandling parameterHandling,
+                                       int connectionTimeoutMs,
+                                       const juce::String& token,
+                                       const juce::Identifier& answerType,
+                                       std::function<void (Answer)> onAnswer)
+{
+    return launchNetworkThread ([=]
+    {
+        auto answer = send (url, parameterHandling, connectionTimeoutMs, token, answerType);
+
+        juce::MessageManager::callAsync ([onAnswer, answer = std::move (answer)]
+        {
+            onAnswer (answer);
+        });
+    });
 }

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 /**
     How every request to the Tonvale service is sent and answered.
 
@@ -11,7 +13,8 @@
     retried: an answer is whatever text came back, converted into a tree by the system's JSON
     rules, and the caller judges it by what the tree holds.
 
-    Runs synchronously on the calling thread (the message thread, for every caller).
+    send() runs synchronously on the calling thread (the message thread, for the catalogue fetch
+    and the upload); sendInBackground() sends the same request on a thread of its own.
 */
 namespace ServiceRequest
 {
@@ -32,4 +35,14 @@ namespace ServiceRequest
                  int connectionTimeoutMs,
                  const juce::String& token,
                  const juce::Identifier& answerType);
+
+    /** send() on a thread of its own, so that the message thread never waits on the network.
+        The answer is handed to the message thread, where onAnswer runs; it is dropped when the
+        message loop has gone by then. Says whether the request could be started. */
+    bool sendInBackground (const juce::URL& url,
+                           juce::URL::ParameterHandling parameterHandling,
+                           int connectionTimeoutMs,
+                           const juce::String& token,
+                           const juce::Identifier& answerType,
+                           std::function<void (Answer)> onAnswer);
 }

@@ -39,6 +39,18 @@ namespace
         bench.setInputFile (bench.getHome().getHome().getChildFile ("./" + inputName));
     }
 
+    /** One poll, as a tick sends it, with its answer taken in. The ticks of a running timer
+        are slowed down first, so that none sends another poll meanwhile. */
+    void pollOnce (TonvaleProcessorEditor& editor)
+    {
+        if (editor.isTimerRunning())
+            editor.startTimer (60 * 1000);
+
+        editor.checkLatestUpload();
+        ASSERT_TRUE (Inspector::pollInFlight (editor));
+        ASSERT_TRUE (waitUntil ([&editor] { return ! Inspector::pollInFlight (editor); }, 10000));
+    }
+
     /** Polls a job once whose answer names the stand-in's file at this path, as the tick
         would: the download of its result starts. */
     void pollJobNaming (StandInEditor& bench, int jobId, const juce::String& path)
@@ -46,7 +58,7 @@ namespace
         const auto hash = "hash-" + juce::String (jobId);
         bench.getService().setJob (jobId, hash.toStdString(), 0, bench.addressOf (path).toStdString());
         bench.startPolling (jobId, hash);
-        bench.getEditor().checkLatestUpload();
+        pollOnce (bench.getEditor());
     }
 
     bool downloadHasEnded (TonvaleProcessorEditor& editor)
@@ -94,7 +106,7 @@ TEST (JobPollingService, PollPostsTheJobsHashToTheJobsAddress)
         Inspector::uploadId (editor) = c.jobId;
         Inspector::inferHash (editor) = c.inferHash;
 
-        editor.checkLatestUpload();
+        pollOnce (editor);
 
         const auto requests = bench.getService().requests();
         ASSERT_EQ (requests.size(), 1u);
@@ -311,7 +323,7 @@ TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressEndsPollingAndFetch
         prepareConversion (bench);
         bench.startPolling (3, "hash-3");
 
-        editor.checkLatestUpload();
+        pollOnce (editor);
 
         EXPECT_EQ (Inspector::uploadId (editor), c.pollingGoesOn ? 3 : -1);
         EXPECT_EQ (Inspector::inferHash (editor), c.pollingGoesOn ? "hash-3" : "");
