@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace
 {
@@ -65,6 +67,31 @@ namespace
     {
         return ! Inspector::isBusy (editor);
     }
+
+    /** Files this process writes stop growing at the limit, as on a full disk, while it lives. */
+    class FileSizeLimit
+    {
+    public:
+        explicit FileSizeLimit (rlim_t bytes)
+        {
+            ::getrlimit (RLIMIT_FSIZE, &previous);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+
+            auto limited = previous;
+            limited.rlim_cur = bytes;
+            ::setrlimit (RLIMIT_FSIZE, &limited);
+        }
+
+        ~FileSizeLimit()
+        {
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+    private:
+        rlimit previous {};
+        void (*previousHandler) (int) = SIG_DFL;
+    };
 
     std::vector<std::string> pathsOf (const std::vector<tonvale::test::RecordedRequest>& requests)
     {
@@ -444,6 +471,30 @@ TEST (JobPollingServiceWindow, FailedDownloadLeavesNoFileAndSaysSo)
         else
             EXPECT_TRUE (bench.outputFileNames().isEmpty()) << bench.outputFileNames().joinIntoString (", ");
     }
+}
+
+TEST (JobPollingServiceWindow, FullDiskLeavesNoResultAndSaysSo)
+{
+    StandInEditor bench;
+    auto& service = bench.getService();
+    ASSERT_TRUE (service.isListening()) << service.getError();
+    auto& editor = bench.getEditor();
+
+    service.addFile ("/media/big.wav", someAudioBytes (300000), "audio/wav");
+    prepareConversion (bench);
+
+    {
+        // The disk fills up after 64 KB: a limit on the size of the files this process writes.
+        const FileSizeLimit fullDisk (65536);
+        pollJobNaming (bench, 8, "media/big.wav");
+        ASSERT_TRUE (waitUntil ([&editor] { return downloadHasEnded (editor); }, 10000));
+    }
+
+    const auto boxes = tonvale::test::waitForMessageBoxes (1, 5000);
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes.front().text, "Download Failed");
+    EXPECT_EQ (Inspector::resultFile (editor), juce::File());
+    EXPECT_TRUE (bench.outputFileNames().isEmpty()) << bench.outputFileNames().joinIntoString (", ");
 }
 
 TEST (JobPollingServiceWindow, FailedDownloadKeepsThePreviousResultOnOffer)

@@ -222,3 +222,27 @@ TEST_F (SlowServiceApplicationWindow, ClosesAtOnceWhileTheFileHostStalls)
     const auto outputFolder = home.getDesktop().getChildFile ("Tonvale");
     EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
 }
+
+TEST_F (SlowServiceApplicationWindow, KilledDuringADownloadLeavesNothingUnderTheResultsName)
+{
+    const auto resultPath = std::string ("/media/slow.wav");
+    service.setJob (9, "hash-9", 0, service.baseUrl() + resultPath.substr (1));
+    service.script ("GET", resultPath, Reply::bytes (std::string (200000, 'x'), "audio/wav").withSlowBody (4000, 50));
+
+    ASSERT_NO_FATAL_FAILURE (startConversion());
+
+    // Killed once part of the file has arrived: what is written so far lies in a hidden file.
+    const auto outputFolder = home.getDesktop().getChildFile ("Tonvale");
+    ASSERT_TRUE (tonvale::test::waitUntil ([&]
+    {
+        const auto partial = outputFolder.findChildFiles (juce::File::findFiles, false, ".*");
+        return partial.size() == 1 && partial.getFirst().getSize() > 0;
+    }, 10000));
+
+    app.reset();
+
+    EXPECT_FALSE (outputFolder.getChildFile ("vocals (Nova).wav").exists());
+
+    for (const auto& file : outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        EXPECT_TRUE (file.getFileName().startsWithChar ('.')) << file.getFileName();
+}
