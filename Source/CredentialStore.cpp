@@ -172,7 +172,7 @@ void CredentialStore::listenForTheBackendAnsweringAgain()
     // Made here, on the thread that builds the store; the backend's workers only copy it.
     backend->setAnsweringAgainCallback ([weakThis = juce::WeakReference<CredentialStore> (this)]
     {
-        // Never a message manager made on a worker thread at shutdown.
+        // At shutdown the message manager may be gone, and with it the thread to file on.
         if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
             return;
 
