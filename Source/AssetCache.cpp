@@ -18,10 +18,18 @@ namespace
         return path;
     }
 
+    bool hasDotSegment (const juce::String& relativePath)
+    {
+        const auto segments = juce::StringArray::fromTokens (relativePath, "/\\", {});
+        return segments.contains (".") || segments.contains ("..");
+    }
+
     /** The child, or nothing when the path would resolve to the folder itself or outside it. */
     juce::File childStrictlyInside (const juce::File& folder, const juce::String& relativePath)
     {
-        if (relativePath.isEmpty())
+        // JUCE resolves dot segments only where the text holds "./", so "a/.." would name a
+        // folder "a" that is then created; a path with any of them is no cache path.
+        if (relativePath.isEmpty() || hasDotSegment (relativePath))
             return {};
 
         const auto child = folder.getChildFile (relativePath);

@@ -1,8 +1,116 @@
 #include "CredentialStore.h"
 
+#include <juce_events/juce_events.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+//==============================================================================
+struct DeadlineCaller::State
+{
+    std::mutex mutex;
+    bool unresponsive = false;
+    std::function<void()> onAnsweringAgain;
+};
+
+DeadlineCaller::DeadlineCaller (std::chrono::milliseconds deadlineToUse)
+    : deadline (deadlineToUse),
+      state (std::make_shared<State>())
+{
+}
+
+DeadlineCaller::~DeadlineCaller()
+{
+    const std::lock_guard<std::mutex> guard (state->mutex);
+    state->onAnsweringAgain = nullptr;
+}
+
+void DeadlineCaller::setAnsweringAgainCallback (std::function<void()> callback)
+{
+    const std::lock_guard<std::mutex> guard (state->mutex);
+    state->onAnsweringAgain = std::move (callback);
+}
+
+DeadlineCaller::Outcome DeadlineCaller::call (std::function<Outcome()> exchange)
+{
+    {
+        const std::lock_guard<std::mutex> guard (state->mutex);
+
+        if (state->unresponsive)
+            return Outcome::unavailable;
+    }
+
+    struct Call
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        Outcome outcome = Outcome::unavailable;
+    };
+
+    auto shared = std::make_shared<Call>();
+
+    try
+    {
+        std::thread ([shared, sharedState = state, exchange = std::move (exchange)]
+        {
+            const auto outcome = exchange();
+            bool answeredLate = false;
+
+            {
+                const std::lock_guard<std::mutex> guard (shared->mutex);
+                shared->outcome = outcome;
+                shared->finished = true;
+                answeredLate = shared->abandoned;
+                shared->done.notify_all();
+            }
+
+            // A late "unavailable" is the bus giving up, not the store coming back.
+            if (! answeredLate || outcome == Outcome::unavailable)
+                return;
+
+            std::function<void()> callback;
+
+            {
+                const std::lock_guard<std::mutex> guard (sharedState->mutex);
+                sharedState->unresponsive = false;
+                callback = sharedState->onAnsweringAgain;
+            }
+
+            if (callback != nullptr)
+                callback();
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        return Outcome::unavailable;
+    }
+
+    std::unique_lock<std::mutex> guard (shared->mutex);
+
+    if (shared->done.wait_for (guard, deadline, [&] { return shared->finished; }))
+        return shared->outcome;
+
+    // Marked while the call's own lock is still held, so that an answer arriving now finds the
+    // store already unresponsive and makes it answering again.
+    shared->abandoned = true;
+
+    {
+        const std::lock_guard<std::mutex> stateGuard (state->mutex);
+        state->unresponsive = true;
+    }
+
+    return Outcome::unavailable;
+}
+
+//==============================================================================
 CredentialStore::CredentialStore (std::unique_ptr<CredentialBackend> backendToUse)
     : backend (std::move (backendToUse))
 {
+    listenForTheBackendAnsweringAgain();
 }
 
 CredentialStore& CredentialStore::getInstance()
@@ -53,6 +161,44 @@ void CredentialStore::setBackend (std::unique_ptr<CredentialBackend> newBackend)
     const juce::ScopedLock sl (lock);
     backend = std::move (newBackend);
     tokenForThisRun.reset();
+    listenForTheBackendAnsweringAgain();
+}
+
+void CredentialStore::listenForTheBackendAnsweringAgain()
+{
+    if (backend == nullptr)
+        return;
+
+    // Made here, on the thread that builds the store; the backend's workers only copy it.
+    backend->setAnsweringAgainCallback ([weakThis = juce::WeakReference<CredentialStore> (this)]
+    {
+        // At shutdown the message manager may be gone, and with it the thread to file on.
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            return;
+
+        juce::MessageManager::callAsync ([weakThis]
+        {
+            if (auto* store = weakThis.get())
+                store->fileTokenKeptForThisRun();
+        });
+    });
+}
+
+void CredentialStore::fileTokenKeptForThisRun()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! tokenForThisRun.has_value())
+        return;
+
+    // Filed as if it had been handed over just now; should the store fall silent again, it
+    // stays in memory until the next answer.
+    const auto kept = *tokenForThisRun;
+
+    if (kept.isEmpty())
+        clear();
+    else
+        store (kept);
 }
 
 #if ! (JUCE_LINUX || JUCE_BSD || JUCE_MAC)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 //==============================================================================
@@ -26,6 +28,46 @@ public:
     virtual Outcome lookup (juce::String& token) = 0;
     virtual Outcome save (const juce::String& token) = 0;
     virtual Outcome remove() = 0;
+
+    /** For a backend whose calls can answer after their deadline: the callback is to be called,
+        on any thread, when a store that had stopped answering answers again. */
+    virtual void setAnsweringAgainCallback (std::function<void()>) {}
+};
+
+//==============================================================================
+/**
+    Runs blocking exchanges with a credential store, each on a worker thread of its own, and
+    waits for each no longer than the deadline.
+
+    An exchange that misses its deadline is answered `unavailable`, and the store then counts as
+    unresponsive: later calls answer `unavailable` at once, so that a frozen store costs one
+    deadline and not one per call. When the late exchange does answer after all (`ok` or
+    `notFound`), the store counts as answering again and the callback is called on that
+    exchange's worker thread. A worker that cannot be started is an answer of `unavailable`.
+
+    The workers share nothing with this object but its state, so they may outlive it; once it
+    is gone, no callback is made.
+*/
+class DeadlineCaller
+{
+public:
+    using Outcome = CredentialBackend::Outcome;
+
+    explicit DeadlineCaller (std::chrono::milliseconds deadlineToUse);
+    ~DeadlineCaller();
+
+    /** The exchange may go on after the call has answered, so it owns or shares all it uses. */
+    Outcome call (std::function<Outcome()> exchange);
+
+    void setAnsweringAgainCallback (std::function<void()> callback);
+
+private:
+    struct State;
+
+    const std::chrono::milliseconds deadline;
+    const std::shared_ptr<State> state;
+
+    JUCE_DECLARE_NON_COPYABLE (DeadlineCaller)
 };
 
 /** The platform's backend (the Secret Service on Linux, the keychain on macOS), or null on a
@@ -35,7 +77,8 @@ std::unique_ptr<CredentialBackend> createPlatformCredentialBackend();
 //==============================================================================
 /**
     Keeps the access token in the credential store. When the store does not answer, the token
-    is kept in memory instead, for this run only, so that a signed-in session still works.
+    is kept in memory instead, so that a signed-in session still works; should the store answer
+    again later in the run, the token kept meanwhile is filed in it then, on the message thread.
 
     The token is never logged, and never written anywhere but the credential store.
     Thread-safe, though the system calls it from the message thread only.
@@ -62,11 +105,15 @@ public:
     void setBackend (std::unique_ptr<CredentialBackend> newBackend);
 
 private:
+    void listenForTheBackendAnsweringAgain();
+    void fileTokenKeptForThisRun();
+
     juce::CriticalSection lock;
     std::unique_ptr<CredentialBackend> backend;
 
     // Set while the newest token lives only in memory because the backend refused it.
     std::optional<juce::String> tokenForThisRun;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CredentialStore)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CredentialStore)
 };

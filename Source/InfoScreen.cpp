@@ -9,6 +9,8 @@ TonvaleProcessorEditor::InfoScreen::InfoScreen()
         addAndMakeVisible (link);
         link.setButtonText (text);
         link.setURL (juce::URL (TN_API_FRONT + path));
+        // JUCE 7 makes the address the link's tooltip as well; these links have none.
+        link.setTooltip ({});
     };
 
     addLink (buyCreditsLink, "Buy Credits", "pricing");

@@ -81,7 +81,16 @@ juce::PropertiesFile::Options TonvaleProcessor::getPropertiesOptions()
     juce::PropertiesFile::Options options;
     options.applicationName = "Tonvale";
     options.filenameSuffix = "settings";
+   #if JUCE_LINUX
+    // JUCE's default file on Linux lies in "~/" + folderName, a visible folder in the home
+    // folder; an absolute folder name stands as it is, so the file goes where Linux keeps
+    // settings, the user's configuration folder.
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("Tonvale")
+                             .getFullPathName();
+   #else
     options.folderName = "Tonvale";
+   #endif
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;

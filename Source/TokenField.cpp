@@ -42,6 +42,16 @@ std::unique_ptr<juce::AccessibilityHandler> TonvaleProcessorEditor::TokenField::
 
         juce::String getTitle() const override   { return getMaskedText (field.getText()); }
 
+        juce::AccessibleState getCurrentState() const override
+        {
+            // While editing, the reader's focus passes on to the password editor, which
+            // reads out its own mask.
+            if (field.isBeingEdited())
+                return {};
+
+            return AccessibilityHandler::getCurrentState();
+        }
+
     private:
         TokenField& field;
     };

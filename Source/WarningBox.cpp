@@ -14,7 +14,14 @@ void showWarningBox (const juce::String& title, const juce::String& text)
                                            std::function<void (int)>{});
     };
 
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    // Asked for from a worker thread at shutdown, getInstance() would make a new message
+    // manager on that thread; with none left, there is nobody to show the box to.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr)
+        return;
+
+    if (messageManager->isThisTheMessageThread())
         show();
     else
         juce::MessageManager::callAsync (std::move (show));

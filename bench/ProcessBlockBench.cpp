@@ -2,6 +2,7 @@
 // wraps, driven the same way: a 48 kHz stereo file on a 44.1 kHz device in 512-sample blocks.
 // The ratio of the two is what the processor's own code adds.
 
+#include "AudioWriter.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -37,8 +38,7 @@ namespace
 
             juce::WavAudioFormat wav;
             f.deleteFile();
-            auto stream = f.createOutputStream();
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), fileRate, 2, 16, {}, 0));
+            auto writer = createAudioWriter (wav, f.createOutputStream(), fileRate, 2, 16);
 
             juce::AudioBuffer<float> buffer (2, (int) (fileRate * fileSeconds));
             juce::Random random (7);

@@ -265,6 +265,9 @@ TEST_F (ArtistDownloaderService, AddressWithoutACachePathOrAWebSchemeIsNotFetche
         { {}, address ("media/clips/..") },
         { "file://" + outside.getFullPathName(), "ftp://127.0.0.1/media/clips/x.mp3" },
         { "media/thumbs/relative.png", {} },
+        // Dot segments at the end: no folder is made for what comes before them.
+        { address ("media/up/.."), {} },
+        { address ("media/here/."), {} },
     };
 
     ASSERT_TRUE (outside.replaceWithText ("not ours"));
@@ -277,6 +280,8 @@ TEST_F (ArtistDownloaderService, AddressWithoutACachePathOrAWebSchemeIsNotFetche
     EXPECT_FALSE (thumbnailPath (artists[2].imageThumbnail).exists());
     EXPECT_FALSE (clipPath (artists[2].audioPreviewUrl).exists());
     EXPECT_FALSE (thumbnailPath (artists[3].imageThumbnail).exists());
+    EXPECT_FALSE (assetFolder().getChildFile ("media/up").exists());
+    EXPECT_FALSE (assetFolder().getChildFile ("media/here").exists());
     EXPECT_TRUE (assetFolder().getChildFile ("clips/kept.mp3").existsAsFile());
 }
 

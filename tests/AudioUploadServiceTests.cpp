@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     using tonvale::test::makeArtist;
@@ -172,6 +174,9 @@ TEST (AudioUploadService, JobIdIsReadWithJucesConversions)
         { Reply::json (R"({"id": "abc", "infer_hash": "h"})"), 0, "h" },
         { Reply::json (R"({"id": 7.9, "infer_hash": "h"})"), 7, "h" },
         { Reply::json (R"({"id": 8})"), 8, "" },
+        // The ends of int's range, reached by truncation too.
+        { Reply::json (R"({"id": -2147483648, "infer_hash": "h"})"), std::numeric_limits<int>::min(), "h" },
+        { Reply::json (R"({"id": 2147483647.9, "infer_hash": "h"})"), std::numeric_limits<int>::max(), "h" },
         // The status is not looked at: an error answer that names a job starts polling it.
         { Reply::json (R"({"id": 9, "infer_hash": "h-9"})", 500), 9, "h-9" },
     };
@@ -211,6 +216,10 @@ TEST (AudioUploadServiceWindow, FailedUploadKeepsTheJobBeingPolled)
         { "an error page", Reply::html ("<html><body>Bad gateway</body></html>", 502), true },
         { "JSON without an id", Reply::json (R"({"error": "no credits left"})", 402), true },
         { "an id only inside an object", Reply::json (R"({"job": {"id": 3}})"), true },
+        // Numbers that no int can hold count as no id.
+        { "an id beyond int", Reply::json (R"({"id": 2147483648, "infer_hash": "h"})"), true },
+        { "a fraction below int", Reply::json (R"({"id": -2147483649.5, "infer_hash": "h"})"), true },
+        { "an id too large to be finite", Reply::json (R"({"id": 1e400, "infer_hash": "h"})"), true },
     };
 
     for (const auto& c : cases)

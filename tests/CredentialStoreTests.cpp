@@ -1,4 +1,5 @@
 #include "CredentialStore.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,145 @@ TEST_F (CredentialStoreUnavailable, AnswersEmptyQuicklyAndKeepsTheTokenForTheRun
 
     EXPECT_LT (millisecondsFor ([&] { store.clear(); }), 1600.0);
     EXPECT_TRUE (store.load().isEmpty());
+}
+
+//==============================================================================
+namespace
+{
+    /** A store that answers only once the test lets it, behind the deadline that the Secret
+        Service's backend uses, though shorter. */
+    class SlowBackend final : public CredentialBackend
+    {
+    public:
+        /** What the store holds; shared with the exchanges, which may outlive the backend. */
+        struct Keyring
+        {
+            juce::WaitableEvent answering { true };
+            juce::WaitableEvent answeredAgain { true };
+
+            juce::CriticalSection lock;
+            juce::String token;
+            int exchanges = 0;
+            bool calledOffTheMessageThread = false;
+
+            juce::String getToken() const       { const juce::ScopedLock sl (lock); return token; }
+            int getExchanges() const            { const juce::ScopedLock sl (lock); return exchanges; }
+
+            template <typename Fn>
+            Outcome exchange (Fn&& fn)
+            {
+                {
+                    const juce::ScopedLock sl (lock);
+                    ++exchanges;
+                }
+
+                // Bounded, so that a failed test leaves no thread waiting for ever.
+                if (! answering.wait (10000))
+                    return Outcome::unavailable;
+
+                const juce::ScopedLock sl (lock);
+                return fn();
+            }
+        };
+
+        explicit SlowBackend (std::shared_ptr<Keyring> keyringToUse)  : keyring (std::move (keyringToUse)) {}
+
+        Outcome lookup (juce::String& token) override
+        {
+            noteTheCaller();
+            auto found = std::make_shared<juce::String>();
+
+            const auto outcome = caller.call ([k = keyring, found]
+            {
+                return k->exchange ([&] { *found = k->token; return found->isEmpty() ? Outcome::notFound : Outcome::ok; });
+            });
+
+            if (outcome == Outcome::ok)
+                token = *found;
+
+            return outcome;
+        }
+
+        Outcome save (const juce::String& token) override
+        {
+            noteTheCaller();
+            return caller.call ([k = keyring, token] { return k->exchange ([&] { k->token = token; return Outcome::ok; }); });
+        }
+
+        Outcome remove() override
+        {
+            noteTheCaller();
+            return caller.call ([k = keyring] { return k->exchange ([&] { k->token.clear(); return Outcome::ok; }); });
+        }
+
+        void setAnsweringAgainCallback (std::function<void()> callback) override
+        {
+            caller.setAnsweringAgainCallback ([callback, k = keyring]
+            {
+                callback();
+                k->answeredAgain.signal();
+            });
+        }
+
+    private:
+        void noteTheCaller()
+        {
+            const juce::ScopedLock sl (keyring->lock);
+            keyring->calledOffTheMessageThread |= ! juce::MessageManager::existsAndIsCurrentThread();
+        }
+
+        std::shared_ptr<Keyring> keyring;
+        DeadlineCaller caller { std::chrono::milliseconds (500) };
+    };
+
+    class SlowCredentialBackend : public ::testing::Test
+    {
+    protected:
+        void TearDown() override   { keyring->answering.signal(); }
+
+        const std::shared_ptr<SlowBackend::Keyring> keyring = std::make_shared<SlowBackend::Keyring>();
+    };
+}
+
+TEST_F (SlowCredentialBackend, LateAnswerFilesTheTokenPastedMeanwhile)
+{
+    CredentialStore store (std::make_unique<SlowBackend> (keyring));
+
+    store.store ("first");
+    EXPECT_EQ (store.load(), juce::String ("first"));
+
+    // Unresponsive now: answered at once from memory, without asking the store again.
+    store.store ("pasted-meanwhile");
+    EXPECT_EQ (store.load(), juce::String ("pasted-meanwhile"));
+    EXPECT_EQ (keyring->getExchanges(), 1);
+
+    keyring->answering.signal();
+
+    ASSERT_TRUE (tonvale::test::waitUntil ([this] { return keyring->getToken() == "pasted-meanwhile"; }));
+    EXPECT_FALSE (keyring->calledOffTheMessageThread);
+
+    // Usable again: what is stored and read goes through the store, not memory.
+    const auto exchangesBefore = keyring->getExchanges();
+    store.store ("later");
+    EXPECT_EQ (keyring->getToken(), juce::String ("later"));
+    EXPECT_EQ (store.load(), juce::String ("later"));
+    EXPECT_EQ (keyring->getExchanges(), exchangesBefore + 2);
+}
+
+TEST_F (SlowCredentialBackend, LateAnswerAfterTheStoreHasGoneFilesNothing)
+{
+    {
+        auto store = std::make_unique<CredentialStore> (std::make_unique<SlowBackend> (keyring));
+        store->store ("pasted");
+
+        // The late answer's hand-off to the message thread is on its way when the store goes.
+        keyring->answering.signal();
+        ASSERT_TRUE (keyring->answeredAgain.wait (5000));
+        store.reset();
+    }
+
+    tonvale::test::pumpMessages (100);
+
+    EXPECT_EQ (keyring->getToken(), juce::String ("pasted"));
+    EXPECT_EQ (keyring->getExchanges(), 1);
 }

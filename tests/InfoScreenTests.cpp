@@ -32,6 +32,7 @@ TEST (InfoScreen, LinksNameTheirPagesOnTheServiceFrontEnd)
     {
         EXPECT_EQ (c.link.getButtonText(), c.text);
         EXPECT_EQ (c.link.getURL().toString (false), TN_API_FRONT + c.path) << c.text;
+        EXPECT_TRUE (c.link.getTooltip().isEmpty()) << c.text;
         EXPECT_TRUE (c.link.isVisible()) << c.text;
         EXPECT_EQ (c.link.getParentComponent(), &screen) << c.text;
     }

@@ -82,6 +82,9 @@ TEST_F (ProcessorSettings, DestroyingSavesPendingChanges)
     auto xml = settingsOnDisk();
     ASSERT_NE (xml, nullptr);
     EXPECT_NE (xml->toString().indexOf ("pending"), -1);
+
+    // In the configuration folder, not in a visible folder of the home folder.
+    EXPECT_FALSE (home.getHome().getChildFile ("Tonvale").exists());
 }
 
 TEST_F (ProcessorSettings, PlainTokenMovesIntoTheCredentialStore)

@@ -2,12 +2,8 @@
 
 #include <libsecret/secret.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 //==============================================================================
 /*
@@ -16,8 +12,9 @@
     Secret Service calls go over D-Bus and can block: a frozen provider holds a call for 25 s,
     and anything that unlocks a collection raises a prompt that waits for a person. So no call
     here ever asks to unlock, and each one runs on a worker thread of its own with a deadline:
-    when the deadline passes the call is cancelled and answered as "unavailable", and the store
-    counts as unresponsive for the rest of the run.
+    when the deadline passes the call is answered as "unavailable", and the store counts as
+    unresponsive until that call answers after all. It is left to go on rather than cancelled,
+    because a keyring's first activation can take longer than the deadline.
 */
 namespace
 {
@@ -74,52 +71,6 @@ namespace
         GHashTable* table;
     };
 
-    /** Runs one blocking Secret Service exchange on its own thread and waits for it no longer
-        than the deadline. */
-    class DeadlineCaller
-    {
-    public:
-        Outcome call (std::function<Outcome (GCancellable*)> exchange)
-        {
-            if (unresponsive.load())
-                return Outcome::unavailable;
-
-            struct Shared
-            {
-                std::mutex mutex;
-                std::condition_variable done;
-                bool finished = false;
-                Outcome outcome = Outcome::unavailable;
-                GObjectPtr<GCancellable> cancellable { g_cancellable_new() };
-            };
-
-            auto shared = std::make_shared<Shared>();
-
-            std::thread ([shared, exchange = std::move (exchange)]
-            {
-                const auto outcome = exchange (shared->cancellable.get());
-
-                const std::lock_guard<std::mutex> guard (shared->mutex);
-                shared->outcome = outcome;
-                shared->finished = true;
-                shared->done.notify_all();
-            }).detach();
-
-            std::unique_lock<std::mutex> guard (shared->mutex);
-
-            if (shared->done.wait_for (guard, callDeadline, [&] { return shared->finished; }))
-                return shared->outcome;
-
-            // The worker keeps its own share of the state and ends whenever the bus lets go.
-            g_cancellable_cancel (shared->cancellable.get());
-            unresponsive = true;
-            return Outcome::unavailable;
-        }
-
-    private:
-        std::atomic<bool> unresponsive { false };
-    };
-
     SecretService* getService (SecretServiceFlags flags, GCancellable* cancellable)
     {
         ErrorPtr error;
@@ -146,12 +97,18 @@ namespace
     class LibsecretBackend final : public CredentialBackend
     {
     public:
+        ~LibsecretBackend() override
+        {
+            // A call still waiting on the bus ends now, rather than when the bus gives up.
+            g_cancellable_cancel (cancellableForCalls->get());
+        }
+
         Outcome lookup (juce::String& token) override
         {
             // The worker may outlive a missed deadline, so it writes into a share of its own.
             auto found = std::make_shared<juce::String>();
 
-            const auto outcome = caller.call ([found] (GCancellable* cancellable)
+            const auto outcome = callWithDeadline ([found] (GCancellable* cancellable)
             {
                 GObjectPtr<SecretService> service { getService (SECRET_SERVICE_OPEN_SESSION, cancellable) };
 
@@ -196,7 +153,7 @@ namespace
         {
             const auto utf8 = token.toStdString();
 
-            return caller.call ([utf8] (GCancellable* cancellable)
+            return callWithDeadline ([utf8] (GCancellable* cancellable)
             {
                 GObjectPtr<SecretService> service { getService (SECRET_SERVICE_OPEN_SESSION, cancellable) };
 
@@ -228,7 +185,7 @@ namespace
 
         Outcome remove() override
         {
-            return caller.call ([] (GCancellable* cancellable)
+            return callWithDeadline ([] (GCancellable* cancellable)
             {
                 GObjectPtr<SecretService> service { getService (SECRET_SERVICE_NONE, cancellable) };
 
@@ -265,8 +222,23 @@ namespace
             });
         }
 
+        void setAnsweringAgainCallback (std::function<void()> callback) override
+        {
+            caller.setAnsweringAgainCallback (std::move (callback));
+        }
+
     private:
-        DeadlineCaller caller;
+        Outcome callWithDeadline (std::function<Outcome (GCancellable*)> exchange)
+        {
+            return caller.call ([sharedCancellable = cancellableForCalls, exchange = std::move (exchange)]
+            {
+                return exchange (sharedCancellable->get());
+            });
+        }
+
+        // Shared with the calls, which may outlive the backend.
+        const std::shared_ptr<GObjectPtr<GCancellable>> cancellableForCalls { std::make_shared<GObjectPtr<GCancellable>> (g_cancellable_new()) };
+        DeadlineCaller caller { callDeadline };
     };
 }
 

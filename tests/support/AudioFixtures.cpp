@@ -1,5 +1,7 @@
 #include "AudioFixtures.h"
 
+#include "AudioWriter.h"
+
 namespace tonvale::test
 {
     float sineSample (double sampleRate, float frequencyHz, juce::int64 position, float amplitude)
@@ -20,13 +22,8 @@ namespace tonvale::test
         else
             format = std::make_unique<juce::AiffAudioFormat>();
 
-        auto stream = file.createOutputStream();
-        jassert (stream != nullptr);
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
-                                                                                  (unsigned int) numChannels, 16, {}, 0));
+        auto writer = createAudioWriter (*format, file.createOutputStream(), sampleRate, numChannels, 16);
         jassert (writer != nullptr);
-        stream.release(); // the writer owns it now
 
         const auto totalSamples = (juce::int64) std::llround (sampleRate * seconds);
         constexpr int blockSize = 4096;

@@ -10,25 +10,37 @@ namespace tonvale::test
     {
         folder.createDirectory();
 
-        if (const auto* current = std::getenv ("HOME"))
-        {
-            hadHome = true;
-            previousHome = current;
-        }
+        previousHome = currentValueOf ("HOME");
+        previousConfigHome = currentValueOf ("XDG_CONFIG_HOME");
 
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        // JUCE finds the desktop through XDG's settings, which live under HOME unless told otherwise.
-        ::unsetenv ("XDG_CONFIG_HOME");
+        // JUCE finds the configuration folder (and XDG's list of user folders) through HOME;
+        // whatever looks at XDG_CONFIG_HOME instead must not see a real user's one either.
+        ::setenv ("XDG_CONFIG_HOME", getConfigFolder().getFullPathName().toRawUTF8(), 1);
     }
 
     TemporaryHome::~TemporaryHome()
     {
-        if (hadHome)
-            ::setenv ("HOME", previousHome.toRawUTF8(), 1);
-        else
-            ::unsetenv ("HOME");
+        restore ("HOME", previousHome);
+        restore ("XDG_CONFIG_HOME", previousConfigHome);
 
         folder.deleteRecursively();
+    }
+
+    std::optional<juce::String> TemporaryHome::currentValueOf (const char* name)
+    {
+        if (const auto* value = std::getenv (name))
+            return juce::String::fromUTF8 (value);
+
+        return std::nullopt;
+    }
+
+    void TemporaryHome::restore (const char* name, const std::optional<juce::String>& value)
+    {
+        if (value.has_value())
+            ::setenv (name, value->toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
     }
 
     juce::File getArtefactFolder()

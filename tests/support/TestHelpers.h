@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace tonvale::test
 {
@@ -29,8 +30,8 @@ namespace tonvale::test
         juce::MessageManager::getInstance()->runDispatchLoopUntil (durationMs);
     }
 
-    /** Points HOME (and so the desktop and every settings folder) at a fresh empty folder for
-        its lifetime, and puts the previous HOME back afterwards. */
+    /** Points HOME and XDG_CONFIG_HOME (and so the desktop and every settings folder) at a
+        fresh empty folder for its lifetime, and puts the previous values back afterwards. */
     class TemporaryHome
     {
     public:
@@ -39,14 +40,17 @@ namespace tonvale::test
 
         juce::File getHome() const            { return folder; }
         juce::File getDesktop() const         { return getHome().getChildFile ("Desktop"); }
+        juce::File getConfigFolder() const    { return getHome().getChildFile (".config"); }
 
         /** The folder of the processor's settings file: the artist asset folder. */
-        juce::File getAssetFolder() const     { return getHome().getChildFile ("Tonvale"); }
+        juce::File getAssetFolder() const     { return getConfigFolder().getChildFile ("Tonvale"); }
 
     private:
+        static std::optional<juce::String> currentValueOf (const char* name);
+        static void restore (const char* name, const std::optional<juce::String>& value);
+
         juce::File folder;
-        juce::String previousHome;
-        bool hadHome = false;
+        std::optional<juce::String> previousHome, previousConfigHome;
 
         JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
     };

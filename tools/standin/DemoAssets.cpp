@@ -1,5 +1,7 @@
 #include "DemoAssets.h"
 
+#include "AudioWriter.h"
+
 namespace tonvale::demo
 {
     namespace
@@ -15,17 +17,11 @@ namespace tonvale::demo
         std::string writeWav (double sampleRate, int numChannels, const std::function<bool (juce::AudioFormatWriter&)>& write)
         {
             juce::MemoryBlock bytes;
-            auto* stream = new juce::MemoryOutputStream (bytes, false);
-
             juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream, sampleRate, (unsigned int) numChannels, 16, {}, 0));
+            auto writer = createAudioWriter (wav, std::make_unique<juce::MemoryOutputStream> (bytes, false), sampleRate, numChannels, 16);
 
             if (writer == nullptr)
-            {
-                // The writer takes the stream only when it is made.
-                delete stream;
                 return {};
-            }
 
             if (! write (*writer))
                 return {};

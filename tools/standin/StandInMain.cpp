@@ -20,7 +20,7 @@ namespace
     void printUsage()
     {
         std::printf ("usage: tonvale-standin [--port N] [--token T]\n"
-                     "  Serves a demo Tonvale service on 127.0.0.1 (default port 18473, token \"demo-token\").\n");
+                     "  Serves a demo Tonvale service on 127.0.0.1 (default port 18474, token \"demo-token\").\n");
     }
 
     void printRequest (const tonvale::test::RecordedRequest& request)
@@ -45,7 +45,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    auto port = 18473;
+    auto port = 18474;
     std::string token = "demo-token";
 
     for (int i = 1; i < argc; ++i)
