@@ -89,3 +89,39 @@ TEST (AssetCachePaths, AssetFolderIsTheFolderOfTheProcessorSettings)
     EXPECT_EQ (AssetCache::getAssetFolder(), home.getAssetFolder());
     EXPECT_EQ (AssetCache::getAssetFolder (processor), home.getAssetFolder());
 }
+
+#if JUCE_LINUX
+TEST (AssetCachePaths, AssetFolderFollowsTheConfigurationFolderThatXdgNames)
+{
+    tonvale::test::TemporaryHome home;
+
+    struct Case
+    {
+        const char* configHome;     // nullptr: not set
+        juce::File expected;
+    };
+
+    const auto elsewhere = home.getHome().getChildFile ("elsewhere config");
+
+    const Case cases[] = {
+        { elsewhere.getFullPathName().toRawUTF8(), elsewhere.getChildFile ("Tonvale") },
+        { "relative/config", home.getHome().getChildFile (".config/Tonvale") },
+        { "", home.getHome().getChildFile (".config/Tonvale") },
+        { nullptr, home.getHome().getChildFile (".config/Tonvale") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.configHome == nullptr ? "not set" : c.configHome);
+
+        if (c.configHome == nullptr)
+            ::unsetenv ("XDG_CONFIG_HOME");
+        else
+            ::setenv ("XDG_CONFIG_HOME", c.configHome, 1);
+
+        TonvaleProcessor processor;
+        EXPECT_EQ (AssetCache::getAssetFolder(), c.expected);
+        EXPECT_EQ (AssetCache::getAssetFolder (processor), c.expected);
+    }
+}
+#endif
