@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "AssetCache.h"
 #include "CredentialStore.h"
 
 namespace
@@ -171,7 +172,11 @@ void TonvaleProcessor::playFile (juce::File file)
 
     if (reader == nullptr)
     {
-        file.deleteFile();
+        // Only a cached asset may go: the asset thread fetches a missing one again, whereas a
+        // file elsewhere (a converted result, say) is the user's.
+        if (file.existsAsFile() && file.isAChildOf (AssetCache::getAssetFolder (*this)))
+            file.deleteFile();
+
         return;
     }
 

@@ -62,7 +62,9 @@ public:
     void setStoredToken (const juce::String& newToken);
 
     /** Plays the file from its start in place of whatever plays; the file that is loaded
-        already is stopped and unloaded instead. A file that no basic format reads is deleted. */
+        already is stopped and unloaded instead. A file that no basic format reads plays
+        nothing; it is deleted when it lies in the artist asset folder (a cached clip, which
+        the asset thread fetches again), and anywhere else it stays. */
     void playFile (juce::File file);
 
     /** The settings options of the processor's settings file. Code that does not hold the

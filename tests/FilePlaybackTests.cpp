@@ -20,6 +20,10 @@ namespace
 
         juce::File folder() const   { return home.getHome().getChildFile ("audio"); }
 
+        /** Where the processor keeps its settings file, which is also where the cached artist
+            assets live. */
+        juce::File assetFolder()    { return processor.getPropertiesFile()->getFile().getParentDirectory(); }
+
         juce::File tone (const juce::String& name, double rate, double seconds, float frequency = 440.0f)
         {
             return tonvale::test::writeSineFile (folder().getChildFile (name), rate, seconds, frequency);
@@ -130,22 +134,62 @@ TEST_F (FilePlayback, AnotherFileReplacesWhatPlays)
     EXPECT_NEAR (cyclesPerSample (output, 1024, 7000) * 44100.0, 1760.0, 20.0);
 }
 
-TEST_F (FilePlayback, UnreadableFileIsDeletedAndThePlayingOneGoesOn)
+TEST_F (FilePlayback, UnreadableFileGoesOnlyFromTheAssetFolderAndThePlayingOneGoesOn)
 {
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        bool deleted;
+    };
+
+    const auto assets = assetFolder();
+    const auto outside = home.getHome();
+
+    const Case cases[] = {
+        { "a cached clip", assets.getChildFile ("clips/preview.mp3"), true },
+        { "a cached picture", assets.getChildFile ("images/nova.jpg"), true },
+        { "a converted result", home.getDesktop().getChildFile ("Tonvale/vocals (Nova).wav"), false },
+        { "a file of the user's", folder().getChildFile ("bad.wav"), false },
+        // Beside the asset folder, under a name that starts like it.
+        { "a sibling folder", outside.getChildFile (assets.getFileName() + "-old/clips/preview.mp3"), false },
+    };
+
     const auto good = tone ("good.wav", 44100.0, 2.0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.file.replaceWithText ("this is not audio"));
+
+        processor.playFile (good);
+        render (4096);
+
+        processor.playFile (c.file);
+        EXPECT_EQ (c.file.existsAsFile(), ! c.deleted);
+        EXPECT_GT (peak (render (4096), 0, 4096), 0.4f);
+
+        // The good file is still the loaded one: handing it again stops it.
+        processor.playFile (good);
+        EXPECT_EQ (peak (render (1024), 0, 1024), 0.0f);
+    }
+}
+
+TEST_F (FilePlayback, UnreadableFileLeftInPlaceLeavesNothingPlayingWhenIdle)
+{
     const auto bad = folder().getChildFile ("bad.wav");
+    ASSERT_TRUE (bad.getParentDirectory().createDirectory());
     ASSERT_TRUE (bad.replaceWithText ("this is not audio"));
 
-    processor.playFile (good);
-    render (4096);
-
     processor.playFile (bad);
-    EXPECT_FALSE (bad.exists());
-    EXPECT_GT (peak (render (4096), 0, 4096), 0.4f);
-
-    // The good file is still the loaded one: handing it again stops it.
-    processor.playFile (good);
+    EXPECT_TRUE (bad.existsAsFile());
     EXPECT_EQ (peak (render (1024), 0, 1024), 0.0f);
+
+    // Nothing was loaded, so the next press tries the file again instead of toggling off.
+    ASSERT_TRUE (tone ("bad.wav", 44100.0, 1.0) == bad);
+    processor.playFile (bad);
+    EXPECT_GT (peak (render (2048), 0, 2048), 0.4f);
 }
 
 TEST_F (FilePlayback, MissingFileChangesNothing)
@@ -156,10 +200,11 @@ TEST_F (FilePlayback, MissingFileChangesNothing)
 
 TEST_F (FilePlayback, TogglingOffDoesNotOpenTheFile)
 {
-    const auto file = tone ("result.wav", 44100.0, 1.0);
+    const auto file = tonvale::test::writeSineFile (assetFolder().getChildFile ("clips/preview.wav"), 44100.0, 1.0);
     processor.playFile (file);
 
-    // Were the file opened again now, it would be found unreadable and deleted.
+    // Were the file opened again now, it would be found unreadable and, lying among the
+    // cached assets, deleted.
     ASSERT_TRUE (file.replaceWithText ("no longer audio"));
     processor.playFile (file);
 
