@@ -9,7 +9,9 @@ namespace
     constexpr int blockSize = 512;
 
     /** A processor on a device of the given rate, with helpers that pull its output as the
-        audio thread would. */
+        audio thread would, only faster. playFile returns once the first block of the file's
+        read-ahead (32768 samples) is decoded, and the rest follows at the read-ahead's own
+        pace, so each test renders less than that after a playFile. */
     class FilePlayback : public ::testing::Test
     {
     protected:
@@ -216,20 +218,21 @@ TEST_F (FilePlayback, FileOfAnotherRatePlaysAtItsTrueSpeedAndKeepsItsRatio)
 {
     const auto file = tone ("48k.wav", 48000.0, 3.0, 1000.0f);
 
+    // Both renders together stay within the part of the file decoded before playFile returned.
     processor.playFile (file);
-    const auto at44 = render (16384);
-    EXPECT_NEAR (cyclesPerSample (at44, 2048, 14000) * 44100.0, 1000.0, 5.0);
+    const auto at44 = render (12288);
+    EXPECT_NEAR (cyclesPerSample (at44, 1024, 11000) * 44100.0, 1000.0, 5.0);
 
     // The device restarts at 48 kHz: the loaded file keeps the ratio it was loaded with.
     processor.setRateAndBufferSizeDetails (48000.0, blockSize);
-    const auto afterChange = render (16384);
-    EXPECT_NEAR (cyclesPerSample (afterChange, 2048, 14000) * 48000.0, 1000.0 * 48000.0 / 44100.0, 6.0);
+    const auto afterChange = render (12288);
+    EXPECT_NEAR (cyclesPerSample (afterChange, 1024, 11000) * 48000.0, 1000.0 * 48000.0 / 44100.0, 6.0);
 
     // Loading it again takes the new rate.
     processor.playFile (file);
     processor.playFile (file);
-    const auto reloaded = render (16384);
-    EXPECT_NEAR (cyclesPerSample (reloaded, 2048, 14000) * 48000.0, 1000.0, 5.0);
+    const auto reloaded = render (12288);
+    EXPECT_NEAR (cyclesPerSample (reloaded, 1024, 11000) * 48000.0, 1000.0, 5.0);
 }
 
 TEST_F (FilePlayback, OutputCarriesTheFileAndNotTheInput)
