@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <thread>
 
 namespace
@@ -278,6 +279,9 @@ namespace
         }
 
         Player player;
+
+        // Heap that an earlier benchmark freed would otherwise be reused unseen by this one.
+        ::malloc_trim (0);
         const auto idle = residentMegabytes();
         auto mostAboveIdle = 0.0;
 
