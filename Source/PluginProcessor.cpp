@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "AssetCache.h"
 #include "CredentialStore.h"
 
 namespace
@@ -7,6 +8,16 @@ namespace
     const juce::Identifier legacyTokenKey { "token" };
 
     constexpr int largestExpectedBlockSize = 8192;
+
+    // About 2 MB of decoded audio ahead, whatever the file's length: several seconds of a
+    // stereo file, enough to ride out a busy disk.
+    constexpr int readAheadBytes = 2 * 1024 * 1024;
+
+    // JUCE's read-ahead decodes blocks of 32768 samples; even a file of many channels keeps two
+    // of them beyond the one being played, so the next is ready before it is needed.
+    constexpr int minimumReadAheadSamples = 65536;
+
+    constexpr int primingTimeoutMs = 50;
 }
 
 //==============================================================================
@@ -15,10 +26,15 @@ TonvaleProcessor::TonvaleProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    readAheadThread.startThread (juce::Thread::Priority::normal);
 }
 
 TonvaleProcessor::~TonvaleProcessor()
 {
+    // The loaded chain's reader is a client of the read-ahead thread, so it goes first.
+    playbackSource.reset();
+    readAheadThread.stopThread (2000);
+
     // Opening a settings file that was never opened writes nothing, so an unused processor
     // leaves the disk as it was.
     getPropertiesFile()->saveIfNeeded();
@@ -146,19 +162,23 @@ void TonvaleProcessor::setStoredToken (const juce::String& newToken)
 //==============================================================================
 namespace
 {
-    /** The reader decodes from a copy of the file in memory, so the audio thread that pulls
-        the samples never waits on the disk. */
-    juce::AudioFormatReader* createPlaybackReader (const juce::File& file)
+    /** A reader that streams from the file itself, or null when no basic format reads it.
+        Every format is tried on the contents rather than picked by the extension, since a
+        result is named .wav whatever the service sent. */
+    std::unique_ptr<juce::AudioFormatReader> createFileReader (const juce::File& file)
     {
-        juce::MemoryBlock contents;
+        if (! file.existsAsFile())
+            return {};
 
-        if (! file.existsAsFile() || ! file.loadFileAsData (contents))
-            return nullptr;
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+
+        if (! stream->openedOk())
+            return {};
 
         juce::AudioFormatManager formatManager;
         formatManager.registerBasicFormats();
 
-        return formatManager.createReaderFor (std::make_unique<juce::MemoryInputStream> (std::move (contents)));
+        return std::unique_ptr<juce::AudioFormatReader> (formatManager.createReaderFor (std::move (stream)));
     }
 }
 
@@ -180,18 +200,39 @@ void TonvaleProcessor::playFile (juce::File file)
         return;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (createPlaybackReader (file));
+    auto fileReader = createFileReader (file);
 
-    if (reader == nullptr)
+    if (fileReader == nullptr)
     {
-        file.deleteFile();
+        // Only a cached asset may go: the asset thread fetches a missing one again, whereas a
+        // file elsewhere (a converted result, say) is the user's.
+        if (file.existsAsFile() && file.isAChildOf (AssetCache::getAssetFolder (*this)))
+            file.deleteFile();
+
         return;
     }
 
     // Before the device has started there is no rate yet; the frame's provisional rate stands in.
     const auto deviceRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    const auto fileSampleRate = fileReader->sampleRate;
 
-    const auto fileSampleRate = reader->sampleRate;
+    // The decoding, and with it every read of the disk and every allocation of the decoder
+    // (JUCE's MP3 reader grows a table of frame positions as it goes), happens on the
+    // read-ahead thread. The audio thread only copies decoded blocks, and hears silence rather
+    // than waiting when a block is not ready yet.
+    const auto bytesPerFrame = (int) sizeof (float) * (int) juce::jmax (1u, fileReader->numChannels);
+    const auto samplesToBuffer = juce::jmax (readAheadBytes / bytesPerFrame, minimumReadAheadSamples);
+    auto reader = std::make_unique<juce::BufferingAudioReader> (fileReader.release(), readAheadThread, samplesToBuffer);
+
+    // Waits, for a bounded time, until the file's first block is decoded, so that it starts
+    // with sound rather than a gap.
+    {
+        juce::AudioBuffer<float> firstBlock (2, juce::jmax (1, getBlockSize()));
+        reader->setReadTimeout (primingTimeoutMs);
+        reader->read (&firstBlock, 0, firstBlock.getNumSamples(), 0, true, true);
+        reader->setReadTimeout (0);
+    }
+
     auto readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
     readerSource->setLooping (false);
 

@@ -12,8 +12,8 @@
     that playFile() loaded; the live input never reaches the output.
 
     Threads: processBlock() runs on the audio thread under the callback lock that the processor
-    player holds. Everything else, construction and destruction included, runs on the message
-    thread.
+    player holds. The loaded file is decoded on the processor's own read-ahead thread.
+    Everything else, construction and destruction included, runs on the message thread.
 */
 class TonvaleProcessor  : public juce::AudioProcessor
 {
@@ -62,7 +62,11 @@ public:
     void setStoredToken (const juce::String& newToken);
 
     /** Plays the file from its start in place of whatever plays; the file that is loaded
-        already is stopped and unloaded instead. A file that no basic format reads is deleted. */
+        already is stopped and unloaded instead. A file that no basic format reads plays
+        nothing; it is deleted when it lies in the artist asset folder (a cached clip, which
+        the asset thread fetches again), and anywhere else it stays. The file is decoded
+        ahead on the read-ahead thread; this returns once its first block is ready, or after
+        a short wait. */
     void playFile (juce::File file);
 
     /** The settings options of the processor's settings file. Code that does not hold the
@@ -72,6 +76,10 @@ public:
 private:
     //==============================================================================
     std::unique_ptr<juce::PropertiesFile> propertiesFile;
+
+    // Decodes the loaded file ahead of the audio thread. Declared before the chain whose
+    // reader uses it, so that it outlives the chain.
+    juce::TimeSliceThread readAheadThread { "playback-read-ahead" };
     std::unique_ptr<juce::ResamplingAudioSource> playbackSource;
     juce::File currentFile;
 

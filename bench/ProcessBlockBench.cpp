@@ -1,11 +1,20 @@
 // The processor's audio callback with a loaded file, beside the bare JUCE source chain that it
 // wraps, driven the same way: a 48 kHz stereo file on a 44.1 kHz device in 512-sample blocks.
-// The ratio of the two is what the processor's own code adds.
+// The ratio of the two is what the processor's own code adds, the read-ahead included.
+//
+// And playFile on the message thread for a 10-minute 48 kHz stereo WAV and MP3: how long it
+// takes and how much memory the process holds beyond idle while the file plays, beside the
+// whole-file load that playback used before the read-ahead.
 
 #include "AudioWriter.h"
 #include "PluginProcessor.h"
+#include "support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <malloc.h>
+#include <thread>
 
 namespace
 {
@@ -14,8 +23,10 @@ namespace
     constexpr double fileRate = 48000.0;
     constexpr double fileSeconds = 20.0;
 
-    // About what fits in the file before it runs out and would be rendering silence.
-    constexpr int blocksPerPass = (int) (fileSeconds * deviceRate / blockSize) - 16;
+    // The processor's read-ahead has only the file's first 32768 samples decoded when playFile
+    // returns, and these loops pull blocks far faster than a device, so each pass stays within
+    // that first part (about 26700 samples of the file) and then loads the file again.
+    constexpr int blocksPerPass = 48;
 
     juce::File benchmarkFolder()
     {
@@ -58,10 +69,24 @@ namespace
     {
         TonvaleProcessor processor;
         processor.setRateAndBufferSizeDetails (deviceRate, blockSize);
-        processor.playFile (testFile());
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
+
+        // The file is never silent, so a silent block would be one that the read-ahead had not
+        // decoded in time: a pass with gaps would flatter the processor.
+        processor.playFile (testFile());
+        int silentBlocks = 0;
+
+        for (int i = 0; i < blocksPerPass; ++i)
+        {
+            processor.processBlock (buffer, midi);
+            silentBlocks += buffer.getMagnitude (0, blockSize) == 0.0f ? 1 : 0;
+        }
+
+        state.counters["silentBlocksInAPass"] = silentBlocks;
+        processor.playFile (testFile());
+        processor.playFile (testFile());
         int blocks = 0;
 
         for (auto _ : state)
@@ -132,7 +157,158 @@ namespace
 
     void bareChainReadingTheFile (benchmark::State& state)     { bareChain (state, false); }
     void bareChainReadingMemory (benchmark::State& state)      { bareChain (state, true); }
+
+    //==============================================================================
+    juce::File longWav()
+    {
+        static const auto file = tonvale::test::writeSineFile (benchmarkFolder().getChildFile ("10-minutes.wav"), fileRate, 600.0);
+        return file;
+    }
+
+    juce::File longMp3()
+    {
+        static const auto file = tonvale::test::writeSineMp3File (benchmarkFolder().getChildFile ("10-minutes.mp3"), fileRate, 600.0);
+        return file;
+    }
+
+    /** The process's resident memory, from /proc/self/statm. */
+    double residentMegabytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long totalPages = 0, residentPages = 0;
+        statm >> totalPages >> residentPages;
+        return (double) residentPages * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    }
+
+    /** The processor, as a player of files. */
+    struct ReadAheadPlayer
+    {
+        ReadAheadPlayer()                                    { processor.setRateAndBufferSizeDetails (deviceRate, blockSize); }
+        void playFile (const juce::File& file)               { processor.playFile (file); }
+        void render (juce::AudioBuffer<float>& buffer)       { processor.processBlock (buffer, midi); }
+
+        TonvaleProcessor processor;
+        juce::MidiBuffer midi;
+    };
+
+    /** How playFile loaded a file before the read-ahead: the whole file read into memory on
+        the message thread and decoded from there on the audio thread. */
+    struct WholeFilePlayer
+    {
+        void playFile (const juce::File& file)
+        {
+            std::unique_ptr<juce::ResamplingAudioSource> replaced;
+
+            if (source == nullptr || file != currentFile)
+            {
+                juce::MemoryBlock contents;
+
+                if (! file.loadFileAsData (contents))
+                    return;
+
+                juce::AudioFormatManager formats;
+                formats.registerBasicFormats();
+                auto* reader = formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (std::move (contents)));
+
+                if (reader == nullptr)
+                    return;
+
+                const auto readerRate = reader->sampleRate;
+                auto readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader, true);
+                replaced = std::make_unique<juce::ResamplingAudioSource> (readerSource.release(), true, 2);
+                replaced->setResamplingRatio (readerRate / deviceRate);
+                replaced->prepareToPlay (8192, deviceRate);
+                currentFile = file;
+            }
+            else
+            {
+                currentFile = juce::File();
+            }
+
+            const juce::ScopedLock sl (lock);
+            std::swap (source, replaced);
+        }
+
+        void render (juce::AudioBuffer<float>& buffer)
+        {
+            const juce::ScopedLock sl (lock);
+            buffer.clear();
+
+            if (source != nullptr)
+                source->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, buffer.getNumSamples()));
+        }
+
+        juce::CriticalSection lock;
+        std::unique_ptr<juce::ResamplingAudioSource> source;
+        juce::File currentFile;
+    };
+
+    /** The most resident memory seen while the player plays for a while, pulled at a device's
+        pace so that the read-ahead runs as it would with a real device. */
+    template <typename Player>
+    double residentMegabytesWhilePlaying (Player& player)
+    {
+        constexpr int blocksToPlay = 20;
+        const auto blockDuration = std::chrono::microseconds ((int) (1.0e6 * blockSize / deviceRate));
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        auto due = std::chrono::steady_clock::now();
+        auto most = residentMegabytes();
+
+        for (int i = 0; i < blocksToPlay; ++i)
+        {
+            std::this_thread::sleep_until (due);
+            due += blockDuration;
+
+            player.render (buffer);
+            most = std::max (most, residentMegabytes());
+        }
+
+        return most;
+    }
+
+    /** Times playFile on this thread, the message thread of the program; the same file again
+        unloads it, untimed, after a while of playing. */
+    template <typename Player>
+    void playFileOf (benchmark::State& state, const juce::File& file)
+    {
+        if (! file.existsAsFile())
+        {
+            state.SkipWithError ("no test file (the MP3 needs Debian's lame on PATH)");
+            return;
+        }
+
+        Player player;
+
+        // Heap that an earlier benchmark freed would otherwise be reused unseen by this one.
+        ::malloc_trim (0);
+        const auto idle = residentMegabytes();
+        auto mostAboveIdle = 0.0;
+
+        for (auto _ : state)
+        {
+            player.playFile (file);
+
+            state.PauseTiming();
+            mostAboveIdle = std::max (mostAboveIdle, residentMegabytesWhilePlaying (player) - idle);
+            player.playFile (file);
+            state.ResumeTiming();
+        }
+
+        state.counters["MBAboveIdleWhilePlaying"] = mostAboveIdle;
+    }
+
+    void playFileReadAheadWav (benchmark::State& state)     { playFileOf<ReadAheadPlayer> (state, longWav()); }
+    void playFileReadAheadMp3 (benchmark::State& state)     { playFileOf<ReadAheadPlayer> (state, longMp3()); }
+    void playFileWholeFileWav (benchmark::State& state)     { playFileOf<WholeFilePlayer> (state, longWav()); }
+    void playFileWholeFileMp3 (benchmark::State& state)     { playFileOf<WholeFilePlayer> (state, longMp3()); }
 }
+
+// The memory figures come first, before other benchmarks have grown the heap.
+BENCHMARK (playFileReadAheadWav)->Iterations (20)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (playFileReadAheadMp3)->Iterations (20)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (playFileWholeFileWav)->Iterations (20)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (playFileWholeFileMp3)->Iterations (20)->UseRealTime()->Unit (benchmark::kMillisecond);
 
 BENCHMARK (processorWithLoadedFile);
 BENCHMARK (bareChainReadingMemory);

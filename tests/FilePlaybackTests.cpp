@@ -9,7 +9,9 @@ namespace
     constexpr int blockSize = 512;
 
     /** A processor on a device of the given rate, with helpers that pull its output as the
-        audio thread would. */
+        audio thread would, only faster. playFile returns once the first block of the file's
+        read-ahead (32768 samples) is decoded, and the rest follows at the read-ahead's own
+        pace, so each test renders less than that after a playFile. */
     class FilePlayback : public ::testing::Test
     {
     protected:
@@ -19,6 +21,10 @@ namespace
         }
 
         juce::File folder() const   { return home.getHome().getChildFile ("audio"); }
+
+        /** Where the processor keeps its settings file, which is also where the cached artist
+            assets live. */
+        juce::File assetFolder()    { return processor.getPropertiesFile()->getFile().getParentDirectory(); }
 
         juce::File tone (const juce::String& name, double rate, double seconds, float frequency = 440.0f)
         {
@@ -130,22 +136,62 @@ TEST_F (FilePlayback, AnotherFileReplacesWhatPlays)
     EXPECT_NEAR (cyclesPerSample (output, 1024, 7000) * 44100.0, 1760.0, 20.0);
 }
 
-TEST_F (FilePlayback, UnreadableFileIsDeletedAndThePlayingOneGoesOn)
+TEST_F (FilePlayback, UnreadableFileGoesOnlyFromTheAssetFolderAndThePlayingOneGoesOn)
 {
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        bool deleted;
+    };
+
+    const auto assets = assetFolder();
+    const auto outside = home.getHome();
+
+    const Case cases[] = {
+        { "a cached clip", assets.getChildFile ("clips/preview.mp3"), true },
+        { "a cached picture", assets.getChildFile ("images/nova.jpg"), true },
+        { "a converted result", home.getDesktop().getChildFile ("Tonvale/vocals (Nova).wav"), false },
+        { "a file of the user's", folder().getChildFile ("bad.wav"), false },
+        // Beside the asset folder, under a name that starts like it.
+        { "a sibling folder", outside.getChildFile (assets.getFileName() + "-old/clips/preview.mp3"), false },
+    };
+
     const auto good = tone ("good.wav", 44100.0, 2.0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.file.replaceWithText ("this is not audio"));
+
+        processor.playFile (good);
+        render (4096);
+
+        processor.playFile (c.file);
+        EXPECT_EQ (c.file.existsAsFile(), ! c.deleted);
+        EXPECT_GT (peak (render (4096), 0, 4096), 0.4f);
+
+        // The good file is still the loaded one: handing it again stops it.
+        processor.playFile (good);
+        EXPECT_EQ (peak (render (1024), 0, 1024), 0.0f);
+    }
+}
+
+TEST_F (FilePlayback, UnreadableFileLeftInPlaceLeavesNothingPlayingWhenIdle)
+{
     const auto bad = folder().getChildFile ("bad.wav");
+    ASSERT_TRUE (bad.getParentDirectory().createDirectory());
     ASSERT_TRUE (bad.replaceWithText ("this is not audio"));
 
-    processor.playFile (good);
-    render (4096);
-
     processor.playFile (bad);
-    EXPECT_FALSE (bad.exists());
-    EXPECT_GT (peak (render (4096), 0, 4096), 0.4f);
-
-    // The good file is still the loaded one: handing it again stops it.
-    processor.playFile (good);
+    EXPECT_TRUE (bad.existsAsFile());
     EXPECT_EQ (peak (render (1024), 0, 1024), 0.0f);
+
+    // Nothing was loaded, so the next press tries the file again instead of toggling off.
+    ASSERT_TRUE (tone ("bad.wav", 44100.0, 1.0) == bad);
+    processor.playFile (bad);
+    EXPECT_GT (peak (render (2048), 0, 2048), 0.4f);
 }
 
 TEST_F (FilePlayback, MissingFileChangesNothing)
@@ -156,10 +202,11 @@ TEST_F (FilePlayback, MissingFileChangesNothing)
 
 TEST_F (FilePlayback, TogglingOffDoesNotOpenTheFile)
 {
-    const auto file = tone ("result.wav", 44100.0, 1.0);
+    const auto file = tonvale::test::writeSineFile (assetFolder().getChildFile ("clips/preview.wav"), 44100.0, 1.0);
     processor.playFile (file);
 
-    // Were the file opened again now, it would be found unreadable and deleted.
+    // Were the file opened again now, it would be found unreadable and, lying among the
+    // cached assets, deleted.
     ASSERT_TRUE (file.replaceWithText ("no longer audio"));
     processor.playFile (file);
 
@@ -171,20 +218,21 @@ TEST_F (FilePlayback, FileOfAnotherRatePlaysAtItsTrueSpeedAndKeepsItsRatio)
 {
     const auto file = tone ("48k.wav", 48000.0, 3.0, 1000.0f);
 
+    // Both renders together stay within the part of the file decoded before playFile returned.
     processor.playFile (file);
-    const auto at44 = render (16384);
-    EXPECT_NEAR (cyclesPerSample (at44, 2048, 14000) * 44100.0, 1000.0, 5.0);
+    const auto at44 = render (12288);
+    EXPECT_NEAR (cyclesPerSample (at44, 1024, 11000) * 44100.0, 1000.0, 5.0);
 
     // The device restarts at 48 kHz: the loaded file keeps the ratio it was loaded with.
     processor.setRateAndBufferSizeDetails (48000.0, blockSize);
-    const auto afterChange = render (16384);
-    EXPECT_NEAR (cyclesPerSample (afterChange, 2048, 14000) * 48000.0, 1000.0 * 48000.0 / 44100.0, 6.0);
+    const auto afterChange = render (12288);
+    EXPECT_NEAR (cyclesPerSample (afterChange, 1024, 11000) * 48000.0, 1000.0 * 48000.0 / 44100.0, 6.0);
 
     // Loading it again takes the new rate.
     processor.playFile (file);
     processor.playFile (file);
-    const auto reloaded = render (16384);
-    EXPECT_NEAR (cyclesPerSample (reloaded, 2048, 14000) * 48000.0, 1000.0, 5.0);
+    const auto reloaded = render (12288);
+    EXPECT_NEAR (cyclesPerSample (reloaded, 1024, 11000) * 48000.0, 1000.0, 5.0);
 }
 
 TEST_F (FilePlayback, OutputCarriesTheFileAndNotTheInput)

@@ -46,4 +46,23 @@ namespace tonvale::test
 
         return file;
     }
+
+    juce::File writeSineMp3File (const juce::File& file, double sampleRate, double seconds,
+                                 float frequencyHz, float amplitude)
+    {
+        const auto source = writeSineFile (file.withFileExtension ("source.wav"), sampleRate, seconds,
+                                           frequencyHz, 2, AudioFileKind::wav, amplitude);
+        file.deleteFile();
+
+        juce::ChildProcess lame;
+        const auto finished = lame.start (juce::StringArray { "lame", "--quiet", "-b", "128",
+                                                              source.getFullPathName(), file.getFullPathName() }, 0)
+                              && lame.waitForProcessToFinish (120000);
+
+        if (! finished)
+            lame.kill();
+
+        source.deleteFile();
+        return finished && lame.getExitCode() == 0 && file.existsAsFile() ? file : juce::File();
+    }
 }

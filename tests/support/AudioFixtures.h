@@ -15,6 +15,11 @@ namespace tonvale::test
                               float frequencyHz = 440.0f, int numChannels = 2,
                               AudioFileKind kind = AudioFileKind::wav, float amplitude = 0.5f);
 
+    /** Encodes the tone of writeSineFile() as a 128 kbit/s MP3 with Debian's `lame`, found on
+        PATH; returns an empty File when it cannot. */
+    juce::File writeSineMp3File (const juce::File& file, double sampleRate, double seconds,
+                                 float frequencyHz = 440.0f, float amplitude = 0.5f);
+
     /** The sample that writeSineFile() stores at the given position (before 16-bit rounding). */
     float sineSample (double sampleRate, float frequencyHz, juce::int64 position, float amplitude = 0.5f);
 }
