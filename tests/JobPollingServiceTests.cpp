@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace
@@ -68,7 +69,7 @@ namespace
         return ! Inspector::isBusy (editor);
     }
 
-    /** Files this process writes stop growing at the limit, as on a full disk, while it lives. */
+    /** Files that this process writes stop growing at the limit, as on a full disk, while it lives. */
     class FileSizeLimit
     {
     public:
@@ -418,7 +419,8 @@ TEST (JobPollingServiceWindow, FailedDownloadLeavesNoFileAndSaysSo)
         const char* name;
         Reply reply;
         bool fileWhereTheFolderBelongs;
-        const char* expectedText;   // nullptr: either, as JUCE happens to see the connection
+        const char* expectedText;
+        rlim_t diskSpace = 0;       // 0: plenty
     };
 
     const auto body = someAudioBytes (20000);
@@ -427,8 +429,9 @@ TEST (JobPollingServiceWindow, FailedDownloadLeavesNoFileAndSaysSo)
         { "cut short", Reply::truncated (body.substr (0, 6000), body.size()).withSlowBody (2000, 30), false, "Download Failed" },
         { "an error page", Reply::html ("<html><body>404 Not Found</body></html>", 404), false, "Download Failed" },
         { "a server error with a body", Reply::json (R"({"error": "storage unavailable"})", 500), false, "Download Failed" },
-        { "the connection dropped", Reply::dropped(), false, nullptr },
+        { "the connection dropped unanswered", Reply::dropped(), false, "Unable to download" },
         { "a file where the folder belongs", Reply::bytes (body, "audio/wav"), true, "Unable to download" },
+        { "a disk that fills up", Reply::bytes (someAudioBytes (300000), "audio/wav"), false, "Download Failed", 65536 },
     };
 
     for (const auto& c : cases)
@@ -446,19 +449,25 @@ TEST (JobPollingServiceWindow, FailedDownloadLeavesNoFileAndSaysSo)
         }
 
         service.script ("GET", "/media/result.wav", c.reply);
-
         prepareConversion (bench);
-        pollJobNaming (bench, 4, "media/result.wav");
 
-        const auto boxes = tonvale::test::waitForMessageBoxes (1, 10000);
+        std::vector<tonvale::test::MessageBoxContents> boxes;
+
+        {
+            // A full disk: a limit on the size of the files this process writes.
+            std::optional<FileSizeLimit> fullDisk;
+
+            if (c.diskSpace > 0)
+                fullDisk.emplace (c.diskSpace);
+
+            pollJobNaming (bench, 4, "media/result.wav");
+            boxes = tonvale::test::waitForMessageBoxes (1, 10000);
+        }
+
         ASSERT_EQ (boxes.size(), 1u);
         EXPECT_EQ (boxes.front().title, "Error");
         EXPECT_EQ (boxes.front().icon, juce::MessageBoxIconType::WarningIcon);
-
-        if (c.expectedText != nullptr)
-            EXPECT_EQ (boxes.front().text, c.expectedText);
-        else
-            EXPECT_TRUE (boxes.front().text == "Download Failed" || boxes.front().text == "Unable to download") << boxes.front().text;
+        EXPECT_EQ (boxes.front().text, c.expectedText);
 
         EXPECT_FALSE (Inspector::isBusy (editor));
         EXPECT_EQ (Inspector::downloadProgress (editor), 0.0f) << "the next job starts at Rendering";
@@ -471,30 +480,6 @@ TEST (JobPollingServiceWindow, FailedDownloadLeavesNoFileAndSaysSo)
         else
             EXPECT_TRUE (bench.outputFileNames().isEmpty()) << bench.outputFileNames().joinIntoString (", ");
     }
-}
-
-TEST (JobPollingServiceWindow, FullDiskLeavesNoResultAndSaysSo)
-{
-    StandInEditor bench;
-    auto& service = bench.getService();
-    ASSERT_TRUE (service.isListening()) << service.getError();
-    auto& editor = bench.getEditor();
-
-    service.addFile ("/media/big.wav", someAudioBytes (300000), "audio/wav");
-    prepareConversion (bench);
-
-    {
-        // The disk fills up after 64 KB: a limit on the size of the files this process writes.
-        const FileSizeLimit fullDisk (65536);
-        pollJobNaming (bench, 8, "media/big.wav");
-        ASSERT_TRUE (waitUntil ([&editor] { return downloadHasEnded (editor); }, 10000));
-    }
-
-    const auto boxes = tonvale::test::waitForMessageBoxes (1, 5000);
-    ASSERT_EQ (boxes.size(), 1u);
-    EXPECT_EQ (boxes.front().text, "Download Failed");
-    EXPECT_EQ (Inspector::resultFile (editor), juce::File());
-    EXPECT_TRUE (bench.outputFileNames().isEmpty()) << bench.outputFileNames().joinIntoString (", ");
 }
 
 TEST (JobPollingServiceWindow, FailedDownloadKeepsThePreviousResultOnOffer)
