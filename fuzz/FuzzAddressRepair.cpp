@@ -3,6 +3,7 @@
 // escaped into kept characters and %XX groups that decode back to it, then the query or
 // fragment with only its spaces rewritten; and juce::URL must hand back that text unchanged.
 #include "AddressRepair.h"
+#include "ReceivedText.h"
 
 #include <cstdint>
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // again character by character by JUCE's parser. That keeps the UTF-8 canonical, which
     // matters: for an over-long form juce::String counts fewer bytes than it holds, and
     // addEscapeChars then drops the last ones.
-    const auto received = juce::String::createStringFromData (data, (int) size);
+    const auto received = receivedText (data, size);
     juce::MemoryOutputStream written;
 
     for (auto p = received.getCharPointer(); ! p.isEmpty();)

@@ -2,6 +2,7 @@
 // a parsed value nest past the bound, and must build exactly one child per nested object or
 // array and one property per scalar.
 #include "JsonToJuceReader.h"
+#include "ReceivedText.h"
 
 #include <cstdint>
 #include <vector>
@@ -81,8 +82,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // As an answer arrives: the whole stream read as text.
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = receivedText (data, size);
 
     JsonToJuceReader reader;
     juce::ValueTree tree ("root");
