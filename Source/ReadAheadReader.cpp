@@ -27,7 +27,7 @@ ReadAheadReader::ReadAheadReader (std::unique_ptr<juce::AudioFormatReader> sourc
     usesFloatingPointData = true;
 
     // A short file, a preview clip say, takes only the blocks that it fills.
-    const auto blocksInFile = (lengthInSamples + samplesPerBlock - 1) / samplesPerBlock;
+    const auto blocksInFile = lengthInSamples / samplesPerBlock + (lengthInSamples % samplesPerBlock != 0 ? 1 : 0);
     const auto wantedSlots = juce::jmax (2, (samplesToBuffer + samplesPerBlock - 1) / samplesPerBlock);
     const auto numSlots = (int) juce::jlimit ((juce::int64) 1, (juce::int64) wantedSlots, blocksInFile);
     const auto bufferSamples = (int) juce::jlimit ((juce::int64) 1, (juce::int64) samplesPerBlock, lengthInSamples);
@@ -131,14 +131,10 @@ int ReadAheadReader::useTimeSlice()
     juce::int64 blockStart = 0;
     int slotIndex = 0;
 
-    {
-        const juce::SpinLock::ScopedLockType sl (slotLock);
-
-        // The window is full, or everything up to the file's end is decoded: the audio thread
-        // needs a while to use up a block, so nothing is missed by looking only now and then.
-        if (! findBlockToDecode (blockStart, slotIndex))
-            return idleLookIntervalMs;
-    }
+    // The window is full, or everything up to the file's end is decoded: the audio thread
+    // needs a while to use up a block, so nothing is missed by looking only now and then.
+    if (! findBlockToDecode (blockStart, slotIndex))
+        return idleLookIntervalMs;
 
     auto& spare = buffers[(size_t) spareBuffer];
     const auto numSamples = (int) juce::jmin ((juce::int64) spare.getNumSamples(), lengthInSamples - blockStart);

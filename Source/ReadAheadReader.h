@@ -19,8 +19,9 @@
       every idleLookIntervalMs (JUCE's asks again after 1 ms for as long as its window is not
       full, which at a file's end is for ever).
 
-    Blocks are decoded outside the lock and swapped in under it; the audio thread only tries
-    the lock, and hears silence in the rare case that a swap holds it.
+    Blocks are decoded outside the lock, and the lock is held only to swap one in and while
+    the audio thread copies; the audio thread only tries the lock, and hears silence for that
+    block in the rare case that a swap holds it.
 
     Threads: constructed and destroyed on the message thread; readSamples() and
     isStartDecoded() on the audio thread; the source reader is used only on the read-ahead
@@ -62,7 +63,8 @@ private:
     int useTimeSlice() override;
 
     /** The start of the next block the window lacks, and the slot it may take; false when the
-        window holds all it should. Called under the lock. */
+        window holds all it should. Only the read-ahead thread changes the slots, so it reads
+        them without the lock. */
     bool findBlockToDecode (juce::int64& blockStart, int& slotIndex) const;
 
     void decode (juce::AudioBuffer<float>& into, juce::int64 blockStart, int numSamples);
