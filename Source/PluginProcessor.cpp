@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 #include "AssetCache.h"
 #include "CredentialStore.h"
+#include "ReadAheadReader.h"
 
 namespace
 {
@@ -9,13 +10,13 @@ namespace
 
     constexpr int largestExpectedBlockSize = 8192;
 
-    // About 2 MB of decoded audio ahead, whatever the file's length: several seconds of a
-    // stereo file, enough to ride out a busy disk.
-    constexpr int readAheadBytes = 2 * 1024 * 1024;
+    // About 2 MB of decoded stereo audio ahead, whatever the file's length: about six seconds,
+    // enough to ride out a busy disk.
+    constexpr int readAheadSamples = 2 * 1024 * 1024 / (2 * (int) sizeof (float));
 
-    // JUCE's read-ahead decodes blocks of 32768 samples; even a file of many channels keeps two
-    // of them beyond the one being played, so the next is ready before it is needed.
-    constexpr int minimumReadAheadSamples = 65536;
+    // More than any recording has, and few enough that no basic format's reader chokes on a
+    // frame: JUCE's WAV reader never finishes a read once a frame outgrows its 5760-byte buffer.
+    constexpr unsigned int mostPlayableChannels = 64;
 
     constexpr int primingTimeoutMs = 50;
 }
@@ -162,9 +163,10 @@ void TonvaleProcessor::setStoredToken (const juce::String& newToken)
 //==============================================================================
 namespace
 {
-    /** A reader that streams from the file itself, or null when no basic format reads it.
-        Every format is tried on the contents rather than picked by the extension, since a
-        result is named .wav whatever the service sent. */
+    /** A reader that streams from the file itself, or null when no basic format reads it or
+        its header claims more channels than any recording has. Every format is tried on the
+        contents rather than picked by the extension, since a result is named .wav whatever
+        the service sent. */
     std::unique_ptr<juce::AudioFormatReader> createFileReader (const juce::File& file)
     {
         if (! file.existsAsFile())
@@ -178,7 +180,12 @@ namespace
         juce::AudioFormatManager formatManager;
         formatManager.registerBasicFormats();
 
-        return std::unique_ptr<juce::AudioFormatReader> (formatManager.createReaderFor (std::move (stream)));
+        std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (std::move (stream)));
+
+        if (reader == nullptr || reader->numChannels == 0 || reader->numChannels > mostPlayableChannels)
+            return {};
+
+        return reader;
     }
 }
 
@@ -220,20 +227,13 @@ void TonvaleProcessor::playFile (juce::File file)
     // (JUCE's MP3 reader grows a table of frame positions as it goes), happens on the
     // read-ahead thread. The audio thread only copies decoded blocks, and hears silence rather
     // than waiting when a block is not ready yet.
-    const auto bytesPerFrame = (int) sizeof (float) * (int) juce::jmax (1u, fileReader->numChannels);
-    const auto samplesToBuffer = juce::jmax (readAheadBytes / bytesPerFrame, minimumReadAheadSamples);
-    auto reader = std::make_unique<juce::BufferingAudioReader> (fileReader.release(), readAheadThread, samplesToBuffer);
+    auto reader = std::make_unique<ReadAheadReader> (std::move (fileReader), readAheadThread, readAheadSamples);
 
-    // Waits, for a bounded time, until the file's first block is decoded, so that it starts
-    // with sound rather than a gap.
-    {
-        juce::AudioBuffer<float> firstBlock (2, juce::jmax (1, getBlockSize()));
-        reader->setReadTimeout (primingTimeoutMs);
-        reader->read (&firstBlock, 0, firstBlock.getNumSamples(), 0, true, true);
-        reader->setReadTimeout (0);
-    }
+    // A bounded wait for the file's first block, so that it mostly starts at once; a file
+    // whose first block comes later starts late rather than losing its beginning.
+    reader->waitForStart (primingTimeoutMs);
 
-    auto readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    auto readerSource = std::make_unique<ReadAheadReaderSource> (std::move (reader));
     readerSource->setLooping (false);
 
     auto resampler = std::make_unique<juce::ResamplingAudioSource> (readerSource.release(), true, 2);

@@ -62,11 +62,11 @@ public:
     void setStoredToken (const juce::String& newToken);
 
     /** Plays the file from its start in place of whatever plays; the file that is loaded
-        already is stopped and unloaded instead. A file that no basic format reads plays
-        nothing; it is deleted when it lies in the artist asset folder (a cached clip, which
-        the asset thread fetches again), and anywhere else it stays. The file is decoded
-        ahead on the read-ahead thread; this returns once its first block is ready, or after
-        a short wait. */
+        already is stopped and unloaded instead. A file that no basic format reads, or whose
+        header claims more channels than any recording has, plays nothing; it is deleted when
+        it lies in the artist asset folder (a cached clip, which the asset thread fetches
+        again), and anywhere else it stays. The file is decoded ahead on the read-ahead
+        thread; this returns once its first block is ready, or after a short wait. */
     void playFile (juce::File file);
 
     /** The settings options of the processor's settings file. Code that does not hold the
@@ -78,8 +78,9 @@ private:
     std::unique_ptr<juce::PropertiesFile> propertiesFile;
 
     // Decodes the loaded file ahead of the audio thread. Declared before the chain whose
-    // reader uses it, so that it outlives the chain.
-    juce::TimeSliceThread readAheadThread { "playback-read-ahead" };
+    // reader uses it, so that it outlives the chain. Linux refuses a thread name of more than
+    // 15 bytes, and this one should show in a debugger or top.
+    juce::TimeSliceThread readAheadThread { "file-read-ahead" };
     std::unique_ptr<juce::ResamplingAudioSource> playbackSource;
     juce::File currentFile;
 

@@ -5,6 +5,9 @@
 // And playFile on the message thread for a 10-minute 48 kHz stereo WAV and MP3: how long it
 // takes and how much memory the process holds beyond idle while the file plays, beside the
 // whole-file load that playback used before the read-ahead.
+//
+// And the process's CPU at rest, with a file that has played to its end still loaded, beside
+// a processor with nothing loaded.
 
 #include "AudioWriter.h"
 #include "PluginProcessor.h"
@@ -14,6 +17,7 @@
 
 #include <fstream>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace
@@ -302,6 +306,61 @@ namespace
     void playFileReadAheadMp3 (benchmark::State& state)     { playFileOf<ReadAheadPlayer> (state, longMp3()); }
     void playFileWholeFileWav (benchmark::State& state)     { playFileOf<WholeFilePlayer> (state, longWav()); }
     void playFileWholeFileMp3 (benchmark::State& state)     { playFileOf<WholeFilePlayer> (state, longMp3()); }
+
+    //==============================================================================
+    /** The share of one core that the whole process used while this thread slept. */
+    double processCorePercentWhileSleeping (double seconds)
+    {
+        auto cpuSeconds = []
+        {
+            rusage usage {};
+            ::getrusage (RUSAGE_SELF, &usage);
+            return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
+                 + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+        };
+
+        const auto cpuBefore = cpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
+
+        return 100.0 * (cpuSeconds() - cpuBefore) / wall;
+    }
+
+    void restingProcessor (benchmark::State& state, bool withEndedFile)
+    {
+        TonvaleProcessor processor;
+        processor.setRateAndBufferSizeDetails (deviceRate, blockSize);
+
+        if (withEndedFile)
+        {
+            // A preview clip's length, pulled at a device's pace to past its end.
+            const auto clip = tonvale::test::writeSineFile (benchmarkFolder().getChildFile ("clip.wav"), deviceRate, 2.0);
+            processor.playFile (clip);
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            const auto blockDuration = std::chrono::microseconds ((int) (1.0e6 * blockSize / deviceRate));
+            auto due = std::chrono::steady_clock::now();
+
+            for (int i = 0; i < (int) (2.2 * deviceRate) / blockSize; ++i)
+            {
+                std::this_thread::sleep_until (due);
+                due += blockDuration;
+                processor.processBlock (buffer, midi);
+            }
+        }
+
+        auto percent = 0.0;
+
+        for (auto _ : state)
+            percent = processCorePercentWhileSleeping (5.0);
+
+        state.counters["percentOfACore"] = percent;
+    }
+
+    void restingWithNothingLoaded (benchmark::State& state)    { restingProcessor (state, false); }
+    void restingWithAnEndedFile (benchmark::State& state)      { restingProcessor (state, true); }
 }
 
 // The memory figures come first, before other benchmarks have grown the heap.
@@ -313,6 +372,9 @@ BENCHMARK (playFileWholeFileMp3)->Iterations (20)->UseRealTime()->Unit (benchmar
 BENCHMARK (processorWithLoadedFile);
 BENCHMARK (bareChainReadingMemory);
 BENCHMARK (bareChainReadingTheFile);
+
+BENCHMARK (restingWithNothingLoaded)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (restingWithAnEndedFile)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 namespace
 {
     constexpr int blockSize = 512;
@@ -48,6 +52,31 @@ namespace
                     for (int i = 0; i < count; ++i)
                         block.setSample (ch, i, random.nextFloat());
 
+                processor.processBlock (block, midi);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    result.copyFrom (ch, start, block, ch, 0, count);
+            }
+
+            return result;
+        }
+
+        /** Renders as render() does, one block every block's duration, as a device pulls. */
+        juce::AudioBuffer<float> renderAtDevicePace (int numSamples)
+        {
+            juce::AudioBuffer<float> result (2, numSamples);
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::MidiBuffer midi;
+            const auto blockDuration = std::chrono::microseconds ((int) (1.0e6 * blockSize / processor.getSampleRate()));
+            auto due = std::chrono::steady_clock::now();
+
+            for (int start = 0; start < numSamples; start += blockSize)
+            {
+                std::this_thread::sleep_until (due);
+                due += blockDuration;
+
+                const auto count = std::min (blockSize, numSamples - start);
+                block.setSize (2, count, false, false, true);
                 processor.processBlock (block, midi);
 
                 for (int ch = 0; ch < 2; ++ch)
@@ -246,4 +275,303 @@ TEST_F (FilePlayback, OutputCarriesTheFileAndNotTheInput)
         EXPECT_NEAR (output.getSample (0, i), output.getSample (0, i + 100), 0.01f) << i;
 
     EXPECT_NEAR (cyclesPerSample (output, 0, 4410) * 44100.0, 441.0, 3.0);
+}
+
+//==============================================================================
+namespace
+{
+    enum class Format { wav, aiff, mp3 };
+
+    juce::File writeTone (Format format, const juce::File& file, double rate, double seconds,
+                          int numChannels, float secondChannelSign)
+    {
+        using namespace tonvale::test;
+
+        if (format == Format::mp3)
+            return writeSineMp3File (file, rate, seconds, 440.0f, 0.5f, numChannels, secondChannelSign);
+
+        return writeSineFile (file, rate, seconds, 440.0f, numChannels,
+                              format == Format::wav ? AudioFileKind::wav : AudioFileKind::aiff,
+                              0.5f, secondChannelSign);
+    }
+
+    juce::int64 lengthInSamplesOf (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        return reader != nullptr ? reader->lengthInSamples : -1;
+    }
+}
+
+TEST_F (FilePlayback, BothChannelsCarryTheFileToItsEndAndThenFallSilent)
+{
+    struct Case
+    {
+        const char* what;
+        Format format;
+        double rate;
+        int numChannels;
+        float secondChannelSign;   // the right channel is the left times this
+        float tolerance;
+    };
+
+    // A stereo file's right channel is the left one inverted, so a right channel that repeats
+    // the left shows. Lossy stereo keeps the inversion only roughly.
+    const Case cases[] = {
+        { "mono WAV at 48 kHz", Format::wav, 48000.0, 1, 1.0f, 0.0f },
+        { "mono AIFF", Format::aiff, 44100.0, 1, 1.0f, 0.0f },
+        { "mono MP3", Format::mp3, 44100.0, 1, 1.0f, 0.0f },
+        { "stereo WAV", Format::wav, 44100.0, 2, -1.0f, 0.001f },
+        { "stereo MP3", Format::mp3, 44100.0, 2, -1.0f, 0.05f },
+    };
+
+    // Longer than the first block that playFile waits for, so the rest comes from the
+    // read-ahead thread while the file plays.
+    constexpr double seconds = 1.0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = writeTone (c.format, folder().getChildFile (juce::String ("tone.") + (c.format == Format::aiff ? "aiff" : c.format == Format::wav ? "wav" : "mp3")),
+                                     c.rate, seconds, c.numChannels, c.secondChannelSign);
+        ASSERT_TRUE (file.existsAsFile()) << "MP3 fixtures need Debian's lame on PATH";
+
+        // Where the file ends on the device, and past it the resampler's short tail.
+        const auto end = (int) std::ceil ((double) lengthInSamplesOf (file) * 44100.0 / c.rate);
+        const auto silentFrom = end + 1024;
+        const auto total = silentFrom + 8192;
+
+        processor.playFile (file);
+        const auto output = renderAtDevicePace (total);
+
+        auto worstMismatch = 0.0f;
+        auto worstAt = 0;
+
+        for (int i = 0; i < total; ++i)
+        {
+            const auto mismatch = std::abs (output.getSample (1, i) - c.secondChannelSign * output.getSample (0, i));
+
+            if (mismatch > worstMismatch)
+            {
+                worstMismatch = mismatch;
+                worstAt = i;
+            }
+        }
+
+        EXPECT_LE (worstMismatch, c.tolerance) << "at sample " << worstAt << " of " << end;
+
+        // Sound in every block of the tone, past an MP3 encoder's delay at either end.
+        for (int start = 4096; start + blockSize < (int) (seconds * 44100.0) - 4096; start += blockSize)
+            ASSERT_GT (output.getMagnitude (0, start, blockSize), 0.3f) << "a gap at sample " << start;
+
+        EXPECT_EQ (peak (output, silentFrom, total - silentFrom), 0.0f);
+
+        processor.playFile (file);
+    }
+}
+
+namespace
+{
+    /** A 16-bit PCM WAV whose header claims this many channels, with a few bytes of data. */
+    juce::File writeWavClaimingChannels (const juce::File& file, int numChannels, int dataBytes)
+    {
+        juce::MemoryOutputStream out;
+        const auto blockAlign = (juce::uint16) (numChannels * 2);
+
+        out.write ("RIFF", 4);
+        out.writeInt (36 + dataBytes);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort ((short) (juce::uint16) numChannels);
+        out.writeInt (44100);
+        out.writeInt ((int) juce::jmin ((juce::int64) 0x7fffffff, (juce::int64) 44100 * numChannels * 2));
+        out.writeShort ((short) blockAlign);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt (dataBytes);
+        out.writeRepeatedByte (0x11, (size_t) dataBytes);
+
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    }
+
+    juce::int64 statusKilobytes (const char* field)
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind (field, 0) == 0)
+                return std::stoll (line.substr (std::strlen (field) + 1));
+
+        return -1;
+    }
+
+    /** Starts the process's peak resident memory afresh from what it holds now. */
+    bool resetPeakMemory()
+    {
+        std::ofstream clearRefs ("/proc/self/clear_refs");
+        clearRefs << "5";
+        clearRefs.close();
+        return clearRefs.good();
+    }
+}
+
+TEST_F (FilePlayback, HeaderClaimingManyChannelsNeitherHangsNorHoardsMemory)
+{
+    struct Case
+    {
+        const char* what;
+        int numChannels;
+        bool playable;
+        bool cachedClip;
+    };
+
+    // Playback keeps two channels whatever a header claims; beyond 64 a file counts as
+    // unreadable, and JUCE's WAV reader would never finish a read of 8000.
+    const Case cases[] = {
+        { "64 channels, the most that play", 64, true, false },
+        { "8000 channels in a cached clip", 8000, false, true },
+        { "65535 channels in a file of the user's", 65535, false, false },
+    };
+
+    const auto good = tone ("good.wav", 44100.0, 2.0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = c.cachedClip ? assetFolder().getChildFile ("clips/many.wav") : folder().getChildFile ("many.wav");
+
+        if (c.playable)
+            tonvale::test::writeSineFile (file, 44100.0, 3.0, 440.0f, c.numChannels, tonvale::test::AudioFileKind::wav, 0.5f, -1.0f);
+        else
+            writeWavClaimingChannels (file, c.numChannels, 16384);
+
+        {
+            // The file is what it should show: JUCE's own reader takes its header as it stands.
+            juce::WavAudioFormat wav;
+            const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr);
+            ASSERT_GE (reader->numChannels, (unsigned int) c.numChannels);
+        }
+
+        ASSERT_TRUE (resetPeakMemory());
+        const auto residentBefore = statusKilobytes ("VmRSS:");
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        auto player = std::make_unique<TonvaleProcessor>();
+        player->setRateAndBufferSizeDetails (44100.0, blockSize);
+        player->playFile (file);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        auto loudest = 0.0f, worstMismatch = 0.0f;
+
+        for (int i = 0; i < 8; ++i)
+        {
+            player->processBlock (block, midi);
+            loudest = std::max (loudest, block.getMagnitude (0, 0, blockSize));
+
+            for (int s = 0; s < blockSize; ++s)
+                worstMismatch = std::max (worstMismatch, std::abs (block.getSample (1, s) + block.getSample (0, s)));
+        }
+
+        // Time for the read-ahead to fill its window.
+        tonvale::test::pumpMessages (200);
+        const auto peakGrowthKb = statusKilobytes ("VmHWM:") - residentBefore;
+
+        if (c.playable)
+        {
+            EXPECT_GT (loudest, 0.4f);
+            EXPECT_LT (worstMismatch, 0.001f) << "the right channel is the file's second one";
+        }
+        else
+        {
+            EXPECT_EQ (loudest, 0.0f);
+            EXPECT_EQ (file.existsAsFile(), ! c.cachedClip);
+        }
+
+        // The next file, a toggle and the close all go through at once.
+        player->playFile (good);
+        player->processBlock (block, midi);
+        EXPECT_GT (block.getMagnitude (0, 0, blockSize), 0.4f);
+
+        player->playFile (good);
+        player->processBlock (block, midi);
+        EXPECT_EQ (block.getMagnitude (0, 0, blockSize), 0.0f);
+
+        player.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+
+        // Two-channel blocks of a few seconds come to about 2.3 MB; a read-ahead that kept every
+        // channel would take about 24 MB for 64 of them.
+        EXPECT_LT (peakGrowthKb, 8 * 1024);
+
+        file.deleteFile();
+    }
+}
+
+namespace
+{
+    /** How often the processor's read-ahead thread has gone to sleep so far. */
+    juce::int64 readAheadThreadSleeps()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != "file-read-ahead")
+                continue;
+
+            juce::StringArray lines;
+            lines.addLines (task.getChildFile ("status").loadFileAsString());
+
+            for (const auto& line : lines)
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        }
+
+        return -1;
+    }
+}
+
+TEST_F (FilePlayback, ReadAheadSleepsOnceItHasDecodedAllItShould)
+{
+    struct Case
+    {
+        const char* what;
+        double seconds;
+        int samplesToRender;
+    };
+
+    // The short file is decoded whole before playFile returns and then played past its end; the
+    // long one fills its window and waits for the audio thread to use it up.
+    const Case cases[] = {
+        { "a file that has ended", 0.2, 44100 },
+        { "a file whose read-ahead window is full", 30.0, 512 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = tone ("rest.wav", 44100.0, c.seconds);
+
+        processor.playFile (file);
+        render (c.samplesToRender);
+
+        // Time for the long file's window to fill.
+        tonvale::test::pumpMessages (300);
+
+        const auto before = readAheadThreadSleeps();
+        ASSERT_GE (before, 0) << "the read-ahead thread was not found";
+        tonvale::test::pumpMessages (1000);
+        const auto sleeps = readAheadThreadSleeps() - before;
+
+        // A look every 100 ms, each followed by the thread's own 1 ms pause; polling after every
+        // millisecond would make this about a thousand.
+        EXPECT_LE (sleeps, 25);
+
+        processor.playFile (file);
+    }
 }

@@ -10,7 +10,8 @@ namespace tonvale::test
     }
 
     juce::File writeSineFile (const juce::File& file, double sampleRate, double seconds,
-                              float frequencyHz, int numChannels, AudioFileKind kind, float amplitude)
+                              float frequencyHz, int numChannels, AudioFileKind kind, float amplitude,
+                              float secondChannelSign)
     {
         file.deleteFile();
         file.getParentDirectory().createDirectory();
@@ -38,7 +39,7 @@ namespace tonvale::test
                 const auto value = sineSample (sampleRate, frequencyHz, start + i, amplitude);
 
                 for (int ch = 0; ch < numChannels; ++ch)
-                    block.setSample (ch, i, value);
+                    block.setSample (ch, i, ch == 1 ? secondChannelSign * value : value);
             }
 
             writer->writeFromAudioSampleBuffer (block, 0, count);
@@ -48,16 +49,21 @@ namespace tonvale::test
     }
 
     juce::File writeSineMp3File (const juce::File& file, double sampleRate, double seconds,
-                                 float frequencyHz, float amplitude)
+                                 float frequencyHz, float amplitude, int numChannels, float secondChannelSign)
     {
         const auto source = writeSineFile (file.withFileExtension ("source.wav"), sampleRate, seconds,
-                                           frequencyHz, 2, AudioFileKind::wav, amplitude);
+                                           frequencyHz, numChannels, AudioFileKind::wav, amplitude, secondChannelSign);
         file.deleteFile();
 
+        juce::StringArray arguments { "lame", "--quiet", "-b", "128" };
+
+        if (numChannels == 1)
+            arguments.addArray ({ "-m", "m" });
+
+        arguments.addArray ({ source.getFullPathName(), file.getFullPathName() });
+
         juce::ChildProcess lame;
-        const auto finished = lame.start (juce::StringArray { "lame", "--quiet", "-b", "128",
-                                                              source.getFullPathName(), file.getFullPathName() }, 0)
-                              && lame.waitForProcessToFinish (120000);
+        const auto finished = lame.start (arguments, 0) && lame.waitForProcessToFinish (120000);
 
         if (! finished)
             lame.kill();
