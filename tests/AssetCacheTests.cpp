@@ -154,6 +154,8 @@ TEST (AssetCachePaths, AssetFolderFollowsTheConfigurationFolderThatXdgNames)
     const Case cases[] = {
         { elsewhere.getFullPathName().toRawUTF8(), elsewhere.getChildFile ("Tonvale") },
         { "relative/config", home.getHome().getChildFile (".config/Tonvale") },
+        // JUCE takes a leading "~" as absolute; XDG takes only a leading "/".
+        { "~/x", home.getHome().getChildFile (".config/Tonvale") },
         { "", home.getHome().getChildFile (".config/Tonvale") },
         { nullptr, home.getHome().getChildFile (".config/Tonvale") },
     };
