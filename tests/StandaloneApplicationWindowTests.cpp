@@ -20,7 +20,7 @@ TEST (StandaloneApplicationWindow, OpensTheTonvaleWindowAndSavesItsSettingsOnInt
     ASSERT_GT (app.getPid(), 0);
 
     const auto windowId = app.findWindow();
-    ASSERT_TRUE (windowId.isNotEmpty()) << "no window titled Tonvale appeared";
+    ASSERT_TRUE (windowId.isNotEmpty()) << "no window titled Tonvale appeared; the application's log:\n" << app.getLog();
 
     // The frame around the 500 x 540 editor: border, title bar and the input-mute notice. The
     // notice comes once the audio device is open, which can be after the window shows.
