@@ -10,7 +10,8 @@ class TonvaleProcessor;
 
     The cache paths come from the catalogue's own address texts, unrepaired, so that every
     reader finds a file where the asset thread stored it. A path that would lead out of its
-    folder is no path at all: these return an empty File for it.
+    folder, or name the settings file or the files that are written beside it while it is
+    saved, is no path at all: these return an empty File for it.
 */
 namespace AssetCache
 {

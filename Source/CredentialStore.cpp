@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -11,7 +12,11 @@
 struct DeadlineCaller::State
 {
     std::mutex mutex;
+    std::condition_variable lateCallEnded;
     bool unresponsive = false;
+    int lateCalls = 0;                  // exchanges that missed their deadline and still run
+    bool answeredAgainSinceACall = false;
+    std::chrono::steady_clock::time_point callsEndBy = std::chrono::steady_clock::time_point::max();
     std::function<void()> onAnsweringAgain;
 };
 
@@ -33,13 +38,26 @@ void DeadlineCaller::setAnsweringAgainCallback (std::function<void()> callback)
     state->onAnsweringAgain = std::move (callback);
 }
 
+bool DeadlineCaller::waitForLateAnswersBeforeQuit()
+{
+    std::unique_lock<std::mutex> guard (state->mutex);
+    state->callsEndBy = std::chrono::steady_clock::now() + deadline;
+    state->lateCallEnded.wait_until (guard, state->callsEndBy, [this] { return state->lateCalls == 0; });
+    return state->answeredAgainSinceACall && ! state->unresponsive;
+}
+
 DeadlineCaller::Outcome DeadlineCaller::call (std::function<Outcome()> exchange)
 {
+    std::chrono::steady_clock::time_point callEndsBy;
+
     {
         const std::lock_guard<std::mutex> guard (state->mutex);
 
         if (state->unresponsive)
             return Outcome::unavailable;
+
+        state->answeredAgainSinceACall = false;
+        callEndsBy = std::min (std::chrono::steady_clock::now() + deadline, state->callsEndBy);
     }
 
     struct Call
@@ -68,16 +86,24 @@ DeadlineCaller::Outcome DeadlineCaller::call (std::function<Outcome()> exchange)
                 shared->done.notify_all();
             }
 
-            // A late "unavailable" is the bus giving up, not the store coming back.
-            if (! answeredLate || outcome == Outcome::unavailable)
+            if (! answeredLate)
                 return;
 
             std::function<void()> callback;
 
             {
                 const std::lock_guard<std::mutex> guard (sharedState->mutex);
-                sharedState->unresponsive = false;
-                callback = sharedState->onAnsweringAgain;
+                --sharedState->lateCalls;
+
+                // A late "unavailable" is the bus giving up, not the store coming back.
+                if (outcome != Outcome::unavailable)
+                {
+                    sharedState->unresponsive = false;
+                    sharedState->answeredAgainSinceACall = true;
+                    callback = sharedState->onAnsweringAgain;
+                }
+
+                sharedState->lateCallEnded.notify_all();
             }
 
             if (callback != nullptr)
@@ -91,7 +117,7 @@ DeadlineCaller::Outcome DeadlineCaller::call (std::function<Outcome()> exchange)
 
     std::unique_lock<std::mutex> guard (shared->mutex);
 
-    if (shared->done.wait_for (guard, deadline, [&] { return shared->finished; }))
+    if (shared->done.wait_until (guard, callEndsBy, [&] { return shared->finished; }))
         return shared->outcome;
 
     // Marked while the call's own lock is still held, so that an answer arriving now finds the
@@ -101,6 +127,7 @@ DeadlineCaller::Outcome DeadlineCaller::call (std::function<Outcome()> exchange)
     {
         const std::lock_guard<std::mutex> stateGuard (state->mutex);
         state->unresponsive = true;
+        ++state->lateCalls;
     }
 
     return Outcome::unavailable;
@@ -154,6 +181,16 @@ void CredentialStore::clear()
         tokenForThisRun = juce::String();
     else
         tokenForThisRun.reset();
+}
+
+void CredentialStore::fileBeforeQuit()
+{
+    const juce::ScopedLock sl (lock);
+
+    // The replay that a late answer posts to the message thread would come too late now, and
+    // the late call itself may be filing an older token: wait for it, then file the newest.
+    if (tokenForThisRun.has_value() && backend != nullptr && backend->waitForLateAnswersBeforeQuit())
+        fileTokenKeptForThisRun();
 }
 
 void CredentialStore::setBackend (std::unique_ptr<CredentialBackend> newBackend)

@@ -32,6 +32,11 @@ public:
     /** For a backend whose calls can answer after their deadline: the callback is to be called,
         on any thread, when a store that had stopped answering answers again. */
     virtual void setAnsweringAgainCallback (std::function<void()>) {}
+
+    /** For such a backend, at the quit: waits, no longer than one deadline, for the calls that
+        missed theirs to answer, and says whether the store has answered again since the last
+        call was made. The calls that follow end by that same deadline. */
+    virtual bool waitForLateAnswersBeforeQuit()     { return false; }
 };
 
 //==============================================================================
@@ -60,6 +65,12 @@ public:
     Outcome call (std::function<Outcome()> exchange);
 
     void setAnsweringAgainCallback (std::function<void()> callback);
+
+    /** For the quit: waits, no longer than the deadline, until no exchange that missed its
+        deadline still runs, and says whether one has answered since the last call was made (the
+        store answers again and has not been asked anything since). Calls made from now on end
+        by the same time, so that the quit waits one deadline in all. */
+    bool waitForLateAnswersBeforeQuit();
 
 private:
     struct State;
@@ -99,6 +110,12 @@ public:
 
     /** Leaves no token stored. */
     void clear();
+
+    /** For the application's quit: a call that missed its deadline and answers now would leave
+        its older token stored, and the message thread no longer runs to file the one kept for
+        this run. So this waits, no longer than the backend's deadline, for such a call, and
+        then files the token kept meanwhile (or the clear) at once, all within that deadline. */
+    void fileBeforeQuit();
 
     /** Puts another backend in place and forgets the token kept for this run. The tests use it
         to keep the user's real store out of tests that are not about it. */

@@ -101,10 +101,11 @@ juce::PropertiesFile::Options TonvaleProcessor::getPropertiesOptions()
    #if JUCE_LINUX
     // JUCE's default file on Linux lies in "~/" + folderName, a visible folder in the home
     // folder; an absolute folder name stands as it is, so the file goes where Linux keeps
-    // settings: $XDG_CONFIG_HOME when it names an absolute folder (JUCE 7 does not look at it,
-    // and the XDG rules ignore a relative one), otherwise JUCE's ~/.config.
+    // settings: $XDG_CONFIG_HOME when it begins with "/" (JUCE 7 does not look at it, and the
+    // XDG rules ignore any other value; File::isAbsolutePath would take "~/x"), otherwise
+    // JUCE's ~/.config.
     const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto configFolder = juce::File::isAbsolutePath (configHome)
+    const auto configFolder = configHome.startsWithChar ('/')
                                   ? juce::File (configHome)
                                   : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 

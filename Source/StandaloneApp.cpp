@@ -1,6 +1,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "CredentialStore.h"
+
 #include <iostream>
 
 //==============================================================================
@@ -56,6 +58,7 @@ public:
     {
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
+        CredentialStore::getInstance().fileBeforeQuit();
     }
 
     void systemRequestedQuit() override

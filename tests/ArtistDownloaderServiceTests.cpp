@@ -257,6 +257,7 @@ TEST_F (ArtistDownloaderService, AddressWithoutACachePathOrAWebSchemeIsNotFetche
     const auto outside = home.getHome().getChildFile ("outside.png");
 
     serve ("/media/clips/kept.mp3", "kept clip");
+    serve ("/Tonvale.settings", R"(<PROPERTIES><VALUE name="token" val="the-service's"/></PROPERTIES>)");
 
     const std::vector<Artist> artists {
         // Climbs above the asset folder: neither fetched nor created, and the clip follows.
@@ -268,6 +269,8 @@ TEST_F (ArtistDownloaderService, AddressWithoutACachePathOrAWebSchemeIsNotFetche
         // Dot segments at the end: no folder is made for what comes before them.
         { address ("media/up/.."), {} },
         { address ("media/here/."), {} },
+        // The processor's settings file, which the service's bytes must never become.
+        { address ("Tonvale.settings"), {} },
     };
 
     ASSERT_TRUE (outside.replaceWithText ("not ours"));
@@ -282,6 +285,7 @@ TEST_F (ArtistDownloaderService, AddressWithoutACachePathOrAWebSchemeIsNotFetche
     EXPECT_FALSE (thumbnailPath (artists[3].imageThumbnail).exists());
     EXPECT_FALSE (assetFolder().getChildFile ("media/up").exists());
     EXPECT_FALSE (assetFolder().getChildFile ("media/here").exists());
+    EXPECT_FALSE (assetFolder().getChildFile ("Tonvale.settings").exists());
     EXPECT_TRUE (assetFolder().getChildFile ("clips/kept.mp3").existsAsFile());
 }
 

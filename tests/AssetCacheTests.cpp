@@ -79,6 +79,54 @@ TEST (AssetCachePaths, ClipsLandInTheirOwnFolderUnderTheirLastComponent)
     }
 }
 
+TEST (AssetCachePaths, NoPathNamesTheSettingsFileOrWhatItsSavingWritesBesideIt)
+{
+    struct Case
+    {
+        const char* address;
+        bool isThumbnail;
+        const char* expected;   // relative to the asset folder; empty when there is no path
+    };
+
+    const Case cases[] = {
+        { "https://cdn.example.com/Tonvale.settings", true, "" },
+        { "https://cdn.example.com/Tonvale.settings?v=2", true, "" },
+        { "https://cdn.example.com//Tonvale.settings", true, "" },
+        { "https://cdn.example.com/C:/Tonvale.settings", true, "" },
+        { "https://cdn.example.com/\\Tonvale.settings", true, "" },
+        // The temporary file that a save writes and renames over the settings.
+        { "https://cdn.example.com/Tonvale_temp3f2a91c0.settings", true, "" },
+        { "https://cdn.example.com/Tonvale_temp3f2a91c0_2.settings", true, "" },
+        // A folder there would keep the settings from being saved.
+        { "https://cdn.example.com/Tonvale.settings/nova.png", true, "" },
+        { "https://cdn.example.com/Tonvale_temp1a.settings/nova.png", true, "" },
+        // The same file where the file system ignores case (a Mac), another one elsewhere.
+        { "https://cdn.example.com/tonvale.SETTINGS", true, juce::File::areFileNamesCaseSensitive() ? "tonvale.SETTINGS" : "" },
+        // Names alike, but not the settings file's, nor in its folder.
+        { "https://cdn.example.com/Tonvale.settings.jpg", true, "Tonvale.settings.jpg" },
+        { "https://cdn.example.com/Tonvale.settings~", true, "Tonvale.settings~" },
+        { "https://cdn.example.com/MyTonvale.settings", true, "MyTonvale.settings" },
+        { "https://cdn.example.com/Tonvale_temp.png", true, "Tonvale_temp.png" },
+        { "https://cdn.example.com/img/Tonvale.settings", true, "img/Tonvale.settings" },
+        { "https://cdn.example.com/img/Tonvale_temp3f2a91c0.settings", true, "img/Tonvale_temp3f2a91c0.settings" },
+        { "https://cdn.example.com/media/Tonvale.settings", false, "clips/Tonvale.settings" },
+        { "https://cdn.example.com/media/Tonvale_temp3f2a91c0.settings", false, "clips/Tonvale_temp3f2a91c0.settings" },
+    };
+
+    // The file itself, so that the table fails if its name ever changes.
+    ASSERT_EQ (TonvaleProcessor::getPropertiesOptions().getDefaultFile().getFileName(), "Tonvale.settings");
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8 (c.address);
+        const auto path = c.isThumbnail ? AssetCache::getThumbnailCachePath (assetFolder, text)
+                                        : AssetCache::getClipCachePath (assetFolder, text);
+        const auto expected = juce::String (c.expected).isEmpty() ? juce::File() : assetFolder.getChildFile (c.expected);
+
+        EXPECT_EQ (path, expected) << c.address;
+    }
+}
+
 TEST (AssetCachePaths, AssetFolderIsTheFolderOfTheProcessorSettings)
 {
     tonvale::test::TemporaryHome home;
@@ -106,6 +154,8 @@ TEST (AssetCachePaths, AssetFolderFollowsTheConfigurationFolderThatXdgNames)
     const Case cases[] = {
         { elsewhere.getFullPathName().toRawUTF8(), elsewhere.getChildFile ("Tonvale") },
         { "relative/config", home.getHome().getChildFile (".config/Tonvale") },
+        // JUCE takes a leading "~" as absolute; XDG takes only a leading "/".
+        { "~/x", home.getHome().getChildFile (".config/Tonvale") },
         { "", home.getHome().getChildFile (".config/Tonvale") },
         { nullptr, home.getHome().getChildFile (".config/Tonvale") },
     };

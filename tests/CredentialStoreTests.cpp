@@ -117,6 +117,7 @@ namespace
             juce::String token;
             int exchanges = 0;
             bool calledOffTheMessageThread = false;
+            bool answerOnceTheQuitWaits = false;
 
             juce::String getToken() const       { const juce::ScopedLock sl (lock); return token; }
             int getExchanges() const            { const juce::ScopedLock sl (lock); return exchanges; }
@@ -175,6 +176,14 @@ namespace
                 callback();
                 k->answeredAgain.signal();
             });
+        }
+
+        bool waitForLateAnswersBeforeQuit() override
+        {
+            if (keyring->answerOnceTheQuitWaits)
+                keyring->answering.signal();
+
+            return caller.waitForLateAnswersBeforeQuit();
         }
 
     private:
@@ -238,4 +247,65 @@ TEST_F (SlowCredentialBackend, LateAnswerAfterTheStoreHasGoneFilesNothing)
 
     EXPECT_EQ (keyring->getToken(), juce::String ("pasted"));
     EXPECT_EQ (keyring->getExchanges(), 1);
+}
+
+TEST (SlowCredentialBackendAtQuit, NewestTokenStaysStoredThoughAnOlderOneAnswersLate)
+{
+    enum class LateAnswer { beforeTheQuit, whileTheQuitWaits, never };
+
+    struct Case
+    {
+        const char* name;
+        const char* newest;     // nullptr: cleared
+        LateAnswer lateAnswer;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "pasted, answered before the quit", "pasted-meanwhile", LateAnswer::beforeTheQuit, "pasted-meanwhile" },
+        { "pasted, answered while the quit waits", "pasted-meanwhile", LateAnswer::whileTheQuitWaits, "pasted-meanwhile" },
+        { "cleared, answered before the quit", nullptr, LateAnswer::beforeTheQuit, "" },
+        { "cleared, answered while the quit waits", nullptr, LateAnswer::whileTheQuitWaits, "" },
+        // Nothing to be done but not to hang: the store keeps what it had.
+        { "pasted, never answered", "pasted-meanwhile", LateAnswer::never, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        const auto keyring = std::make_shared<SlowBackend::Keyring>();
+        keyring->answerOnceTheQuitWaits = c.lateAnswer == LateAnswer::whileTheQuitWaits;
+
+        {
+            CredentialStore store (std::make_unique<SlowBackend> (keyring));
+
+            store.store ("older");   // misses its deadline and goes on
+
+            if (c.newest == nullptr)
+                store.clear();
+            else
+                store.store (c.newest);
+
+            if (c.lateAnswer == LateAnswer::beforeTheQuit)
+            {
+                // Its replay is posted to the message thread, which no longer runs.
+                keyring->answering.signal();
+                EXPECT_TRUE (keyring->answeredAgain.wait (5000));
+            }
+
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            store.fileBeforeQuit();
+            // One deadline of 500 ms, and some slack.
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+
+            // What the late call leaves, once it has left it.
+            if (c.lateAnswer != LateAnswer::never)
+                EXPECT_TRUE (keyring->answeredAgain.wait (5000));
+
+            EXPECT_EQ (keyring->getToken(), juce::String (c.expected));
+        }
+
+        keyring->answering.signal();
+    }
 }

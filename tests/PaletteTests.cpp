@@ -64,12 +64,25 @@ namespace
                  afterScheme.fromFirstOccurrenceOf ("/", true, false) };
     }
 
-    // Release builds name the real service; test builds name the stand-in on loopback.
-    void expectSchemeAndHostAllowed (const AddressParts& parts)
+    struct ServiceAddresses
+    {
+        const char* name;
+        juce::String front, infer;
+        bool mayBeTheStandIn;
+    };
+
+    // This build's own, which in a test build name the stand-in on loopback, and those of the
+    // release build, which users get and which no test build would check otherwise.
+    const ServiceAddresses addressSets[] = {
+        { "this build's", TN_API_FRONT, TN_API_INFER, true },
+        { "the release build's", TONVALE_RELEASE_API_FRONT, TONVALE_RELEASE_API_INFER, false },
+    };
+
+    void expectSchemeAndHostAllowed (const AddressParts& parts, bool mayBeTheStandIn)
     {
         EXPECT_FALSE (parts.host.isEmpty());
 
-        if (parts.scheme == "http")
+        if (mayBeTheStandIn && parts.scheme == "http")
             EXPECT_TRUE (parts.host.startsWith ("127.0.0.1:")) << parts.host;
         else
             EXPECT_EQ (parts.scheme, "https");
@@ -78,39 +91,55 @@ namespace
 
 TEST (ApiAddresses, FrontEndIsSchemeHostAndOneSlash)
 {
-    const auto parts = split (TN_API_FRONT);
+    for (const auto& set : addressSets)
+    {
+        SCOPED_TRACE (set.name);
+        const auto parts = split (set.front);
 
-    expectSchemeAndHostAllowed (parts);
-    EXPECT_EQ (parts.path, "/");
-    EXPECT_EQ (TN_API_FRONT, parts.scheme + "://" + parts.host + "/");
+        expectSchemeAndHostAllowed (parts, set.mayBeTheStandIn);
+        EXPECT_EQ (parts.path, "/");
+        EXPECT_EQ (set.front, parts.scheme + "://" + parts.host + "/");
+    }
 }
 
 TEST (ApiAddresses, PathAppendedToFrontEndFollowsExactlyOneSlash)
 {
-    const auto parts = split (TN_API_FRONT + "api/db/models");
+    for (const auto& set : addressSets)
+    {
+        SCOPED_TRACE (set.name);
+        const auto parts = split (set.front + "api/db/models");
 
-    EXPECT_EQ (parts.host, split (TN_API_FRONT).host);
-    EXPECT_EQ (parts.path, "/api/db/models");
+        EXPECT_EQ (parts.host, split (set.front).host);
+        EXPECT_EQ (parts.path, "/api/db/models");
+    }
 }
 
 TEST (ApiAddresses, UploadEndpointIsTheUploadPathOnItsHost)
 {
-    const auto parts = split (TN_API_INFER);
+    for (const auto& set : addressSets)
+    {
+        SCOPED_TRACE (set.name);
+        const auto parts = split (set.infer);
 
-    expectSchemeAndHostAllowed (parts);
-    EXPECT_EQ (parts.path, "/v1/upload-infer/");
-    EXPECT_TRUE (TN_API_INFER.endsWith ("/v1/upload-infer/"));
+        expectSchemeAndHostAllowed (parts, set.mayBeTheStandIn);
+        EXPECT_EQ (parts.path, "/v1/upload-infer/");
+        EXPECT_TRUE (set.infer.endsWith ("/v1/upload-infer/"));
+    }
 }
 
 TEST (ApiAddresses, RealServiceUsesSeparateFrontEndAndApiHosts)
 {
-    const auto front = split (TN_API_FRONT);
-    const auto infer = split (TN_API_INFER);
+    for (const auto& set : addressSets)
+    {
+        SCOPED_TRACE (set.name);
+        const auto front = split (set.front);
+        const auto infer = split (set.infer);
 
-    EXPECT_EQ (front.scheme, infer.scheme);
+        EXPECT_EQ (front.scheme, infer.scheme);
 
-    if (front.scheme == "https")
-        EXPECT_NE (front.host, infer.host);
-    else
-        EXPECT_EQ (front.host, infer.host) << "a test build points both at the one stand-in";
+        if (front.scheme == "https")
+            EXPECT_NE (front.host, infer.host);
+        else
+            EXPECT_EQ (front.host, infer.host) << "a test build points both at the one stand-in";
+    }
 }

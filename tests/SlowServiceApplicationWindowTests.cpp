@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 /* The application in its own process, driven with the display's real pointer and keyboard, against
    a service that answers slowly or not at all: the window must go on taking input, and closing it
    must end the process promptly. */
@@ -201,7 +199,7 @@ TEST_F (SlowServiceApplicationWindow, WindowTakesInputBetweenSlowPollsAndClosesD
     const auto exitMs = closeAndTimeTheExit (2 * pollDurationMs + 5000, status);
     ASSERT_GE (exitMs, 0.0) << "the application did not end";
     EXPECT_LE (exitMs, pollDurationMs + 1000.0);
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+    EXPECT_TRUE (app->exitedWithCodeZero (status));
 }
 
 TEST_F (SlowServiceApplicationWindow, ClosesAtOnceWhileTheFileHostStalls)
@@ -217,7 +215,7 @@ TEST_F (SlowServiceApplicationWindow, ClosesAtOnceWhileTheFileHostStalls)
     const auto exitMs = closeAndTimeTheExit (10000, status);
     ASSERT_GE (exitMs, 0.0) << "the application did not end";
     EXPECT_LE (exitMs, 1500.0);
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+    EXPECT_TRUE (app->exitedWithCodeZero (status));
 
     const auto outputFolder = home.getDesktop().getChildFile ("Tonvale");
     EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 // The whole application as the README starts it: its own process, its own window on the display.
 namespace
 {
@@ -22,7 +20,7 @@ TEST (StandaloneApplicationWindow, OpensTheTonvaleWindowAndSavesItsSettingsOnInt
     ASSERT_GT (app.getPid(), 0);
 
     const auto windowId = app.findWindow();
-    ASSERT_TRUE (windowId.isNotEmpty()) << "no window titled Tonvale appeared";
+    ASSERT_TRUE (windowId.isNotEmpty()) << "no window titled Tonvale appeared; the application's log:\n" << app.getLog();
 
     // The frame around the 500 x 540 editor: border, title bar and the input-mute notice. The
     // notice comes once the audio device is open, which can be after the window shows.
@@ -34,13 +32,15 @@ TEST (StandaloneApplicationWindow, OpensTheTonvaleWindowAndSavesItsSettingsOnInt
     }, 10000);
     EXPECT_TRUE (geometry.contains ("502x598")) << geometry;
 
+    // Removed first, so that the picture of an earlier run cannot stand in for this one.
     const auto screenshot = tonvale::test::getArtefactFolder().getChildFile ("standalone-application.png");
+    ASSERT_TRUE (screenshot.deleteFile());
     runCommand ({ "import", "-window", windowId, screenshot.getFullPathName() });
     EXPECT_TRUE (screenshot.existsAsFile());
 
     int status = 0;
-    ASSERT_TRUE (app.interruptAndWait (10000, status));
-    EXPECT_TRUE (WIFEXITED (status)) << status;
+    ASSERT_TRUE (app.interruptAndWait (10000, status)) << app.getLog();
+    EXPECT_TRUE (app.exitedWithCodeZero (status));
 
     const auto frameSettings = home.getHome().getChildFile (".Tonvale").getChildFile ("Tonvale.settings");
     ASSERT_TRUE (frameSettings.existsAsFile());

@@ -227,6 +227,11 @@ namespace
             caller.setAnsweringAgainCallback (std::move (callback));
         }
 
+        bool waitForLateAnswersBeforeQuit() override
+        {
+            return caller.waitForLateAnswersBeforeQuit();
+        }
+
     private:
         Outcome callWithDeadline (std::function<Outcome (GCancellable*)> exchange)
         {

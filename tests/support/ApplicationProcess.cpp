@@ -21,9 +21,24 @@ namespace tonvale::test
         return output;
     }
 
+    namespace
+    {
+        juce::File logFileForTheRunningTest()
+        {
+            juce::String name ("application");
+
+            if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info())
+                name = juce::String (test->test_suite_name()) + "." + test->name();
+
+            return getArtefactFolder().getChildFile (juce::File::createLegalFileName (name.replaceCharacter ('/', '_')) + ".log");
+        }
+    }
+
     ApplicationProcess::ApplicationProcess (const juce::File& folderBeforePath)
+        : log (logFileForTheRunningTest())
     {
         const auto application = juce::File (TONVALE_STANDALONE_PATH).getFullPathName().toStdString();
+        const auto logPath = log.getFullPathName().toStdString();
         const auto path = folderBeforePath == juce::File()
                               ? std::string()
                               : (folderBeforePath.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {})).toStdString();
@@ -32,11 +47,12 @@ namespace tonvale::test
 
         if (pid == 0)
         {
-            // Without a window manager JUCE reports harmless X errors on stderr.
-            if (const auto devNull = ::open ("/dev/null", O_WRONLY); devNull >= 0)
+            // Truncated, so that it never shows what an earlier run printed. Without a window
+            // manager JUCE reports harmless X errors in it too.
+            if (const auto logFile = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); logFile >= 0)
             {
-                ::dup2 (devNull, STDOUT_FILENO);
-                ::dup2 (devNull, STDERR_FILENO);
+                ::dup2 (logFile, STDOUT_FILENO);
+                ::dup2 (logFile, STDERR_FILENO);
             }
 
             if (! path.empty())
@@ -75,6 +91,19 @@ namespace tonvale::test
 
         ::kill (pid, SIGINT);
         return waitForExit (timeoutMs, status);
+    }
+
+    ::testing::AssertionResult ApplicationProcess::exitedWithCodeZero (int status) const
+    {
+        if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+            return ::testing::AssertionSuccess();
+
+        const auto how = WIFEXITED (status)   ? "exited with code " + juce::String (WEXITSTATUS (status))
+                       : WIFSIGNALED (status) ? "was killed by signal " + juce::String (WTERMSIG (status))
+                                              : "ended with wait status " + juce::String (status);
+
+        return ::testing::AssertionFailure() << "the application " << how << "; its log, "
+                                             << log.getFullPathName() << ":\n" << getLog();
     }
 
     juce::String ApplicationProcess::findWindow() const
