@@ -35,16 +35,27 @@ namespace
             return tonvale::test::writeSineFile (folder().getChildFile (name), rate, seconds, frequency);
         }
 
-        /** Renders this many samples in device-sized blocks, with noise on the input. */
-        juce::AudioBuffer<float> render (int numSamples)
+        enum class Pace { asFastAsItGoes, device };
+
+        /** Renders this many samples in device-sized blocks, with noise on the input; at a
+            device's pace, one block every block's duration. */
+        juce::AudioBuffer<float> render (int numSamples, Pace pace = Pace::asFastAsItGoes)
         {
             juce::AudioBuffer<float> result (2, numSamples);
             juce::AudioBuffer<float> block (2, blockSize);
             juce::MidiBuffer midi;
             juce::Random random (1);
+            const auto blockDuration = std::chrono::microseconds ((int) (1.0e6 * blockSize / processor.getSampleRate()));
+            auto due = std::chrono::steady_clock::now();
 
             for (int start = 0; start < numSamples; start += blockSize)
             {
+                if (pace == Pace::device)
+                {
+                    std::this_thread::sleep_until (due);
+                    due += blockDuration;
+                }
+
                 const auto count = std::min (blockSize, numSamples - start);
                 block.setSize (2, count, false, false, true);
 
@@ -52,31 +63,6 @@ namespace
                     for (int i = 0; i < count; ++i)
                         block.setSample (ch, i, random.nextFloat());
 
-                processor.processBlock (block, midi);
-
-                for (int ch = 0; ch < 2; ++ch)
-                    result.copyFrom (ch, start, block, ch, 0, count);
-            }
-
-            return result;
-        }
-
-        /** Renders as render() does, one block every block's duration, as a device pulls. */
-        juce::AudioBuffer<float> renderAtDevicePace (int numSamples)
-        {
-            juce::AudioBuffer<float> result (2, numSamples);
-            juce::AudioBuffer<float> block (2, blockSize);
-            juce::MidiBuffer midi;
-            const auto blockDuration = std::chrono::microseconds ((int) (1.0e6 * blockSize / processor.getSampleRate()));
-            auto due = std::chrono::steady_clock::now();
-
-            for (int start = 0; start < numSamples; start += blockSize)
-            {
-                std::this_thread::sleep_until (due);
-                due += blockDuration;
-
-                const auto count = std::min (blockSize, numSamples - start);
-                block.setSize (2, count, false, false, true);
                 processor.processBlock (block, midi);
 
                 for (int ch = 0; ch < 2; ++ch)
@@ -343,7 +329,7 @@ TEST_F (FilePlayback, BothChannelsCarryTheFileToItsEndAndThenFallSilent)
         const auto total = silentFrom + 8192;
 
         processor.playFile (file);
-        const auto output = renderAtDevicePace (total);
+        const auto output = render (total, Pace::device);
 
         auto worstMismatch = 0.0f;
         auto worstAt = 0;
