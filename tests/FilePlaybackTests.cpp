@@ -295,6 +295,7 @@ TEST_F (FilePlayback, BothChannelsCarryTheFileToItsEndAndThenFallSilent)
     struct Case
     {
         const char* what;
+        const char* fileName;
         Format format;
         double rate;
         int numChannels;
@@ -305,11 +306,11 @@ TEST_F (FilePlayback, BothChannelsCarryTheFileToItsEndAndThenFallSilent)
     // A stereo file's right channel is the left one inverted, so a right channel that repeats
     // the left shows. Lossy stereo keeps the inversion only roughly.
     const Case cases[] = {
-        { "mono WAV at 48 kHz", Format::wav, 48000.0, 1, 1.0f, 0.0f },
-        { "mono AIFF", Format::aiff, 44100.0, 1, 1.0f, 0.0f },
-        { "mono MP3", Format::mp3, 44100.0, 1, 1.0f, 0.0f },
-        { "stereo WAV", Format::wav, 44100.0, 2, -1.0f, 0.001f },
-        { "stereo MP3", Format::mp3, 44100.0, 2, -1.0f, 0.05f },
+        { "mono WAV at 48 kHz", "mono.wav", Format::wav, 48000.0, 1, 1.0f, 0.0f },
+        { "mono AIFF", "mono.aiff", Format::aiff, 44100.0, 1, 1.0f, 0.0f },
+        { "mono MP3", "mono.mp3", Format::mp3, 44100.0, 1, 1.0f, 0.0f },
+        { "stereo WAV", "stereo.wav", Format::wav, 44100.0, 2, -1.0f, 0.001f },
+        { "stereo MP3", "stereo.mp3", Format::mp3, 44100.0, 2, -1.0f, 0.05f },
     };
 
     // Longer than the first block that playFile waits for, so the rest comes from the
@@ -319,8 +320,8 @@ TEST_F (FilePlayback, BothChannelsCarryTheFileToItsEndAndThenFallSilent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto file = writeTone (c.format, folder().getChildFile (juce::String ("tone.") + (c.format == Format::aiff ? "aiff" : c.format == Format::wav ? "wav" : "mp3")),
-                                     c.rate, seconds, c.numChannels, c.secondChannelSign);
+        const auto file = writeTone (c.format, folder().getChildFile (c.fileName), c.rate, seconds,
+                                     c.numChannels, c.secondChannelSign);
         ASSERT_TRUE (file.existsAsFile()) << "MP3 fixtures need Debian's lame on PATH";
 
         // Where the file ends on the device, and past it the resampler's short tail.
