@@ -12,18 +12,18 @@ namespace
 */
 struct FileDownload::Transfer
 {
-    Transfer (FileDownload& handleToUse, const juce::URL& address, const juce::File& target,
-              int timeoutMs, juce::URL::DownloadTaskListener& listenerToUse)
+    Transfer (FileDownload& handleToUse, const juce::URL& addressToUse, const juce::File& target,
+              int timeoutMsToUse, juce::URL::DownloadTaskListener& listenerToUse)
         : handle (&handleToUse),
           listener (&listenerToUse),
-          stream (address, false),
+          address (addressToUse),
+          timeoutMs (timeoutMsToUse),
           temporaryFile (target, juce::TemporaryFile::useHiddenFile)
     {
-        stream.withConnectionTimeout (timeoutMs);
         fileStream = temporaryFile.getFile().createOutputStream (transferBufferSize);
     }
 
-    /** From here on the transfer never calls back; one still under way is cancelled. */
+    /** From here on the transfer never calls back; one still under way is given up. */
     void release()
     {
         const juce::ScopedLock lock (handleLock);
@@ -31,40 +31,43 @@ struct FileDownload::Transfer
         listener = nullptr;
 
         if (! hasEnded)
-        {
-            cancelled = true;
-            stream.cancel();
-        }
+            request->giveUp();
     }
 
     void run()
     {
+        auto* stream = request->open (address, false);
+
+        if (stream != nullptr)
+            stream->withConnectionTimeout (timeoutMs);
+
         // Without an answer's status there was no answer at all: the download never started.
-        if (cancelled || ! stream.connect (nullptr) || stream.getStatusCode() <= 0 || cancelled)
+        if (stream == nullptr || ! stream->connect (nullptr) || stream->getStatusCode() <= 0 || request->isGivenUp())
         {
+            request->close();
             fileStream.reset();
             temporaryFile.deleteTemporaryFile();
             end (State::notStarted, 0, false);
             return;
         }
 
-        const auto httpCode = stream.getStatusCode();
-        const auto contentLength = stream.getTotalLength();
+        const auto httpCode = stream->getStatusCode();
+        const auto contentLength = stream->getTotalLength();
 
         juce::HeapBlock<char> buffer (transferBufferSize);
         juce::int64 downloaded = 0;
         auto writeFailed = false;
 
-        while (! (cancelled || stream.isExhausted() || stream.isError()))
+        while (! (request->isGivenUp() || stream->isExhausted() || stream->isError()))
         {
             reportProgress (httpCode, downloaded, contentLength);
 
             const auto wanted = (int) juce::jmin ((juce::int64) transferBufferSize,
                                                   contentLength < 0 ? std::numeric_limits<juce::int64>::max()
                                                                     : contentLength - downloaded);
-            const auto received = stream.read (buffer.get(), wanted);
+            const auto received = stream->read (buffer.get(), wanted);
 
-            if (received < 0 || cancelled || stream.isError())
+            if (received < 0 || request->isGivenUp() || stream->isError())
                 break;
 
             if (! fileStream->write (buffer.get(), (size_t) received))
@@ -79,13 +82,16 @@ struct FileDownload::Transfer
                 break;
         }
 
+        const auto transferFailed = request->isGivenUp() || stream->isError();
+        request->close();
+
         // A full disk can first show itself when the last bytes are flushed.
         fileStream->flush();
         writeFailed = writeFailed || fileStream->getStatus().failed();
         fileStream.reset();
 
         // An error status fails the download too, though JUCE's own downloads call it a success.
-        const auto isWhole = ! (cancelled || writeFailed || stream.isError())
+        const auto isWhole = ! (transferFailed || writeFailed)
                               && ! (contentLength >= 0 && downloaded < contentLength)
                               && httpCode >= 200 && httpCode < 300;
 
@@ -134,8 +140,10 @@ struct FileDownload::Transfer
     juce::URL::DownloadTaskListener* listener;
     bool hasEnded = false;
 
-    std::atomic<bool> cancelled { false };
-    juce::WebInputStream stream;
+    const juce::URL address;
+    const int timeoutMs;
+
+    const std::shared_ptr<CancellableStream> request { std::make_shared<CancellableStream>() };
     juce::TemporaryFile temporaryFile;
     std::unique_ptr<juce::FileOutputStream> fileStream;
 

@@ -21,9 +21,10 @@
 
     The listener hears progress() before each block is read and finished() once at the end.
     A download that never got an answer (no connection, or a host that stayed silent) ends with
-    finished (false) and a status code of 0. Destroying the object gives the download up: a
-    transfer under way is cancelled without waiting for its thread, which ends by itself, and
-    from then on the listener hears nothing. No header of ours goes with the request.
+    finished (false) and a status code of 0. Destroying the object gives the download up without
+    waiting and without calling into curl (see CancellableStream): its thread ends by itself
+    moments later, and from then on the listener hears nothing. No header of ours goes with the
+    request.
 
     Threads: started and destroyed on its owner's thread; the listener is called on the
     download's thread, and never after the destructor has returned.

@@ -50,7 +50,7 @@ void TonvaleProcessorEditor::timerCallback()
 void TonvaleProcessorEditor::checkLatestUpload()
 {
     // One poll at a time: the next tick after its answer sends the next.
-    if (pollInFlight)
+    if (pollInFlight != nullptr)
         return;
 
     const auto jobId = uploadId;
@@ -64,7 +64,7 @@ void TonvaleProcessorEditor::checkLatestUpload()
                                                      {
                                                          if (editor != nullptr)
                                                          {
-                                                             editor->pollInFlight = false;
+                                                             editor->pollInFlight = nullptr;
 
                                                              if (answer.received)
                                                                  editor->takePollAnswer (jobId, answer.tree);

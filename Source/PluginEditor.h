@@ -5,6 +5,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 struct TonvaleEditorInspector;
+class CancellableStream;
 
 //==============================================================================
 /**
@@ -267,8 +268,8 @@ private:
     juce::File resultFile;
 
     // A poll runs off the message thread, so that the window takes input while the service
-    // takes its time; ticks that come meanwhile send no second one.
-    bool pollInFlight = false;
+    // takes its time; ticks that come meanwhile send no second one. Given up when the editor goes.
+    std::shared_ptr<CancellableStream> pollInFlight;
 
     // Made on the message thread, where JUCE's weak references must be created; the download
     // threads copy it into every call they post back.

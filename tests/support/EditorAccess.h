@@ -32,7 +32,7 @@ struct TonvaleEditorInspector
     static std::unique_ptr<juce::URL::DownloadTask>& downloadTask (Editor& e) { return e.downloadTask; }
     static juce::URL& downloadUrl (Editor& e)                          { return e.downloadUrl; }
     static juce::File& resultFile (Editor& e)                          { return e.resultFile; }
-    static bool pollInFlight (Editor& e)                               { return e.pollInFlight; }
+    static bool pollInFlight (Editor& e)                               { return e.pollInFlight != nullptr; }
 
     /** "Process Audio"'s handler, for tests of the upload that do not go through the button. */
     static void uploadAudio (Editor& e)                                { e.uploadAudio(); }
