@@ -27,7 +27,10 @@
     request.
 
     Threads: started and destroyed on its owner's thread; the listener is called on the
-    download's thread, and never after the destructor has returned.
+    download's thread, and never after the destructor has returned. getState() may be read on
+    any thread; what else the task reports (isFinished(), getTargetLocation(), statusCode(), the
+    lengths) is written on the download's thread, and is read in the listener's calls, or
+    elsewhere once getState() has said that the download has ended.
 */
 class FileDownload  : public juce::URL::DownloadTask
 {

@@ -110,7 +110,7 @@ void TonvaleProcessorEditor::takePollAnswer (int jobId, const juce::ValueTree& a
 void TonvaleProcessorEditor::startResultDownload (const juce::File& target)
 {
     // An earlier result still coming in keeps the busy state until it ends; this one is dropped.
-    if (downloadTask != nullptr && ! downloadTask->isFinished())
+    if (isResultDownloadRunning())
         return;
 
     downloadTask = FileDownload::start (downloadUrl, target, resultDownloadTimeoutMs, *this);
@@ -122,6 +122,11 @@ void TonvaleProcessorEditor::startResultDownload (const juce::File& target)
     }
 }
 
+bool TonvaleProcessorEditor::isResultDownloadRunning() const
+{
+    return downloadTask != nullptr && downloadTask->getState() == FileDownload::State::running;
+}
+
 void TonvaleProcessorEditor::finished (juce::URL::DownloadTask* task, bool success)
 {
     const auto target = task->getTargetLocation();
@@ -130,9 +135,12 @@ void TonvaleProcessorEditor::finished (juce::URL::DownloadTask* task, bool succe
     // known here; it is the download that could not start.
     const auto wasAnswered = task->statusCode() > 0;
 
-    juce::MessageManager::callAsync ([editor = safeThis, target, success, wasAnswered]
+    juce::MessageManager::callAsync ([editor = safeThis, task, target, success, wasAnswered]
     {
-        if (editor == nullptr)
+        // The end of a download that a later one has replaced meanwhile changes nothing. No
+        // other download can have taken the task's address by now: the end was posted before
+        // its task could go, and only one poll answer at a time starts a download.
+        if (editor == nullptr || editor->downloadTask.get() != task)
             return;
 
         if (success)
@@ -153,14 +161,14 @@ void TonvaleProcessorEditor::finished (juce::URL::DownloadTask* task, bool succe
     });
 }
 
-void TonvaleProcessorEditor::progress (juce::URL::DownloadTask*, juce::int64 bytesDownloaded, juce::int64 totalLength)
+void TonvaleProcessorEditor::progress (juce::URL::DownloadTask* task, juce::int64 bytesDownloaded, juce::int64 totalLength)
 {
     // JUCE reports -1 when the server announced no length.
     const auto fraction = totalLength > 0 ? (float) bytesDownloaded / (float) totalLength : 0.0f;
 
-    juce::MessageManager::callAsync ([editor = safeThis, fraction]
+    juce::MessageManager::callAsync ([editor = safeThis, task, fraction]
     {
-        if (editor != nullptr)
+        if (editor != nullptr && editor->downloadTask.get() == task)
             editor->downloadProgress = fraction;
     });
 }

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "BinaryData.h"
+#include "FileDownload.h"
 #include "NetworkThreads.h"
 #include "Palette.h"
 #include "TN_LookAndFeel.h"

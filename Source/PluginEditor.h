@@ -6,6 +6,7 @@
 
 struct TonvaleEditorInspector;
 class CancellableStream;
+class FileDownload;
 
 //==============================================================================
 /**
@@ -234,6 +235,7 @@ private:
 
     void takePollAnswer (int jobId, const juce::ValueTree& answer);
     void startResultDownload (const juce::File& target);
+    bool isResultDownloadRunning() const;
 
     //==============================================================================
     // Declared first so that it is destroyed last, after everything it could still touch.
@@ -263,7 +265,7 @@ private:
     juce::String inferHash;
     float downloadProgress = 0.0f;
     bool isBusy = false;
-    std::unique_ptr<juce::URL::DownloadTask> downloadTask;
+    std::unique_ptr<FileDownload> downloadTask;
     juce::URL downloadUrl;
     juce::File resultFile;
 

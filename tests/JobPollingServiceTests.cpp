@@ -69,6 +69,23 @@ namespace
         return ! Inspector::isBusy (editor);
     }
 
+    bool isRunning (const FileDownload& download)
+    {
+        return download.getState() == FileDownload::State::running;
+    }
+
+    /** Waits for the download's end without running the message loop, so that what its end
+        posts to the message thread is still queued afterwards. */
+    bool waitForTheEndWithoutMessages (const FileDownload& download)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+
+        while (isRunning (download) && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::Thread::yield();
+
+        return ! isRunning (download);
+    }
+
     /** Files that this process writes stop growing at the limit, as on a full disk, while it lives. */
     class FileSizeLimit
     {
@@ -399,7 +416,7 @@ TEST (JobPollingServiceWindow, SecondResultIsDroppedWhileTheFirstDownloads)
     EXPECT_EQ (Inspector::uploadId (editor), -1);
     EXPECT_FALSE (editor.isTimerRunning());
     EXPECT_TRUE (Inspector::isBusy (editor)) << "the first download still runs";
-    EXPECT_FALSE (Inspector::downloadTask (editor)->isFinished());
+    EXPECT_TRUE (isRunning (*Inspector::downloadTask (editor)));
 
     ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 10000));
 
@@ -407,6 +424,56 @@ TEST (JobPollingServiceWindow, SecondResultIsDroppedWhileTheFirstDownloads)
     EXPECT_TRUE (contentsOf (Inspector::resultFile (editor)) == first);
     EXPECT_EQ (bench.outputFileNames(), juce::StringArray ("vocals (Nova).wav"));
     EXPECT_TRUE (service.requestsTo ("GET", "/media/second.wav").empty());
+
+    tonvale::test::pumpMessages (200);
+    EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
+}
+
+TEST (JobPollingServiceWindow, EndOfAnEarlierDownloadLeavesTheNextOneAlone)
+{
+    StandInEditor bench;
+    auto& service = bench.getService();
+    ASSERT_TRUE (service.isListening()) << service.getError();
+    auto& editor = bench.getEditor();
+
+    // The first fails, late enough to end only once the poll's answer has been taken in.
+    service.script ("GET", "/media/first.wav", Reply::html ("<html><body>gone</body></html>", 404).withDelayBeforeHeaders (300));
+    const auto second = someAudioBytes (100000);
+    service.script ("GET", "/media/second.wav", Reply::bytes (second, "audio/wav").withSlowBody (4000, 40));
+    prepareConversion (bench);
+    pollJobNaming (bench, 1, "media/first.wav");
+
+    // The second job's answer is taken in while the first download's end still waits for the
+    // message thread.
+    ASSERT_TRUE (waitForTheEndWithoutMessages (*Inspector::downloadTask (editor)));
+    juce::ValueTree answer ("resp");
+    answer.setProperty ("audio_file_path", bench.addressOf ("media/second.wav"), nullptr);
+    Inspector::uploadId (editor) = 2;
+    Inspector::takePollAnswer (editor, 2, answer);
+
+    const auto& download = Inspector::downloadTask (editor);
+    ASSERT_NE (download, nullptr);
+    ASSERT_TRUE (isRunning (*download));
+
+    auto overlayWentEarly = false;
+    auto progressShown = 0.0f;
+
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        if (! isRunning (*download))
+            return true;
+
+        overlayWentEarly = overlayWentEarly || ! Inspector::isBusy (editor);
+        progressShown = Inspector::downloadProgress (editor);
+        return false;
+    }, 10000));
+
+    EXPECT_FALSE (overlayWentEarly);
+    EXPECT_GT (progressShown, 0.0f) << "the second download's own progress is shown";
+
+    ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 5000));
+    EXPECT_EQ (Inspector::resultFile (editor), bench.getOutputFolder().getChildFile ("vocals (Nova).wav"));
+    EXPECT_TRUE (contentsOf (Inspector::resultFile (editor)) == second);
 
     tonvale::test::pumpMessages (200);
     EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
@@ -574,12 +641,7 @@ TEST (JobPollingServiceWindow, EndReportedAfterTheWindowClosedChangesNothing)
         // Without running the message loop, so that the end is still queued when the editor goes.
         const auto& task = Inspector::downloadTask (editor);
         ASSERT_NE (task, nullptr);
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
-
-        while (! task->isFinished() && juce::Time::getMillisecondCounterHiRes() < deadline)
-            juce::Thread::yield();
-
-        ASSERT_TRUE (task->isFinished());
+        ASSERT_TRUE (waitForTheEndWithoutMessages (*task));
 
         bench.destroyEditor();
         tonvale::test::pumpMessages (300);
