@@ -94,7 +94,9 @@ void TonvaleProcessorEditor::takePollAnswer (int jobId, const juce::ValueTree& a
     }
     else
     {
-        isBusy = false;
+        // A result still coming in keeps the overlay until it ends.
+        if (! isResultDownloadRunning())
+            isBusy = false;
 
         // An empty address ends the job quietly; anything else names no file that could be fetched.
         if (! downloadUrl.isEmpty())

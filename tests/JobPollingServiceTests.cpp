@@ -429,6 +429,63 @@ TEST (JobPollingServiceWindow, SecondResultIsDroppedWhileTheFirstDownloads)
     EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
 }
 
+TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressLeavesTheOverlayToARunningDownload)
+{
+    struct Case
+    {
+        const char* name;
+        std::string answer;
+        const char* expectedText;   // of the warning box; nullptr: none
+    };
+
+    const Case cases[] = {
+        { "empty address", R"({"audio_file_path": ""})", nullptr },
+        { "not a web address", R"({"audio_file_path": "file:///etc/hostname"})", "Unable to download" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInEditor bench;
+        auto& service = bench.getService();
+        ASSERT_TRUE (service.isListening()) << service.getError();
+        auto& editor = bench.getEditor();
+
+        const auto first = someAudioBytes (20000);
+        service.script ("GET", "/media/first.wav", Reply::bytes (first, "audio/wav").withSlowBody (2000, 60));
+        service.script ("POST", "/api/infer/2", Reply::json (c.answer));
+        prepareConversion (bench);
+        pollJobNaming (bench, 1, "media/first.wav");
+
+        bench.startPolling (2, "hash-2");
+        pollOnce (editor);
+
+        EXPECT_EQ (Inspector::uploadId (editor), -1);
+        EXPECT_FALSE (editor.isTimerRunning());
+        ASSERT_TRUE (isRunning (*Inspector::downloadTask (editor)));
+        EXPECT_TRUE (Inspector::isBusy (editor)) << "the first download still runs";
+
+        ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 10000));
+        EXPECT_EQ (Inspector::resultFile (editor), bench.getOutputFolder().getChildFile ("vocals (Nova).wav"));
+        EXPECT_TRUE (contentsOf (Inspector::resultFile (editor)) == first);
+
+        tonvale::test::pumpMessages (200);
+        const auto boxes = tonvale::test::findOpenMessageBoxes();
+
+        if (c.expectedText == nullptr)
+        {
+            EXPECT_TRUE (boxes.empty());
+        }
+        else
+        {
+            ASSERT_EQ (boxes.size(), 1u);
+            EXPECT_EQ (boxes.front().text, c.expectedText);
+        }
+
+        tonvale::test::dismissMessageBoxes();
+    }
+}
+
 TEST (JobPollingServiceWindow, EndOfAnEarlierDownloadLeavesTheNextOneAlone)
 {
     StandInEditor bench;
