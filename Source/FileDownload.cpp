@@ -1,9 +1,30 @@
 #include "FileDownload.h"
 #include "NetworkThreads.h"
 
+#include <random>
+
 namespace
 {
     constexpr int transferBufferSize = 0x8000;
+
+    /** A hidden file beside the target whose name is short and always of the same length, so
+        that it fits wherever the target's name does; none when no free name turns up. */
+    juce::File chooseHiddenFileBeside (const juce::File& target)
+    {
+        std::random_device randomness;
+
+        for (int i = 0; i < 16; ++i)
+        {
+            const auto randomPart = (static_cast<juce::uint64> (randomness()) << 32) | randomness();
+            const auto name = ".tonvale-" + juce::String::toHexString (static_cast<juce::int64> (randomPart)).paddedLeft ('0', 16) + ".part";
+            const auto file = target.getSiblingFile (name);
+
+            if (! file.exists())
+                return file;
+        }
+
+        return {};
+    }
 }
 
 //==============================================================================
@@ -12,15 +33,17 @@ namespace
 */
 struct FileDownload::Transfer
 {
-    Transfer (FileDownload& handleToUse, const juce::URL& addressToUse, const juce::File& target,
+    Transfer (FileDownload& handleToUse, const juce::URL& addressToUse, const juce::File& targetToUse,
               int timeoutMsToUse, juce::URL::DownloadTaskListener& listenerToUse)
         : handle (&handleToUse),
           listener (&listenerToUse),
           address (addressToUse),
+          target (targetToUse),
           timeoutMs (timeoutMsToUse),
-          temporaryFile (target, juce::TemporaryFile::useHiddenFile)
+          hiddenFile (chooseHiddenFileBeside (target))
     {
-        fileStream = temporaryFile.getFile().createOutputStream (transferBufferSize);
+        if (hiddenFile != juce::File())
+            fileStream = hiddenFile.createOutputStream (transferBufferSize);
     }
 
     /** From here on the transfer never calls back; one still under way is given up. */
@@ -46,7 +69,7 @@ struct FileDownload::Transfer
         {
             request->close();
             fileStream.reset();
-            temporaryFile.deleteTemporaryFile();
+            hiddenFile.deleteFile();
             end (State::notStarted, 0, false);
             return;
         }
@@ -95,10 +118,10 @@ struct FileDownload::Transfer
                               && ! (contentLength >= 0 && downloaded < contentLength)
                               && httpCode >= 200 && httpCode < 300;
 
-        const auto succeeded = isWhole && temporaryFile.overwriteTargetFileWithTemporary();
+        const auto succeeded = isWhole && hiddenFile.moveFileTo (target);
 
         if (! succeeded)
-            temporaryFile.deleteTemporaryFile();
+            hiddenFile.deleteFile();
 
         end (State::ended, httpCode, succeeded, downloaded, contentLength);
     }
@@ -141,10 +164,11 @@ struct FileDownload::Transfer
     bool hasEnded = false;
 
     const juce::URL address;
+    const juce::File target;
     const int timeoutMs;
 
     const std::shared_ptr<CancellableStream> request { std::make_shared<CancellableStream>() };
-    juce::TemporaryFile temporaryFile;
+    const juce::File hiddenFile;
     std::unique_ptr<juce::FileOutputStream> fileStream;
 
     JUCE_DECLARE_NON_COPYABLE (Transfer)
@@ -166,6 +190,8 @@ std::unique_ptr<FileDownload> FileDownload::start (const juce::URL& address,
     if (! launchNetworkThread ([transfer = download->transfer] { transfer->run(); }))
     {
         download->transfer->release();
+        download->transfer->fileStream.reset();
+        download->transfer->hiddenFile.deleteFile();
         return {};
     }
 

@@ -14,10 +14,11 @@
     stall: an answer that stays below 100 bytes a second for that long has failed (curl's
     low-speed limit, which JUCE sets from the connection time-out).
 
-    The bytes go into a hidden temporary file beside the target, which takes the target's name
-    only when the file is whole: a 2xx status, every announced byte, and a successful final
-    flush. So a download that fails, is cut short, is answered with an error status or is given
-    up leaves nothing under the target's name, and neither does a process killed halfway.
+    The bytes go into a hidden file beside the target, of a short name of fixed length, which
+    takes the target's name only when the file is whole: a 2xx status, every announced byte, and
+    a successful final flush. So a download that fails, is cut short, is answered with an error
+    status or is given up leaves nothing under the target's name, and neither does a process
+    killed halfway.
 
     The listener hears progress() before each block is read and finished() once at the end.
     A download that never got an answer (no connection, or a host that stayed silent) ends with
@@ -42,7 +43,7 @@ public:
         notStarted      // no answer: nothing was transferred
     };
 
-    /** Nothing when the temporary file cannot be opened or no thread can be started. */
+    /** Nothing when the hidden file cannot be opened or no thread can be started. */
     static std::unique_ptr<FileDownload> start (const juce::URL& address,
                                                 const juce::File& target,
                                                 int timeoutMs,

@@ -232,8 +232,13 @@ TEST (JobPollingService, ResultIsNamedAfterTheInputAndTheArtistAtTheAnswer)
         std::vector<const char*> expectedForEachJob;
     };
 
+    // The longest name that the file system takes.
+    const auto longInput = std::string (244, 'x') + ".wav";
+    const auto longResult = std::string (244, 'x') + " (Nova).wav";
+
     const Case cases[] = {
         { "vocals.wav", "Nova", {}, { "vocals (Nova).wav", "vocals (Nova)(2).wav", "vocals (Nova)(3).wav" } },
+        { longInput.c_str(), "Nova", {}, { longResult.c_str() } },
         { "take.1.mp3", "Nova J.", {}, { "take.1 (Nova J.).wav" } },
         { "vocals.wav", "Day/Night", {}, { "vocals (DayNight).wav" } },
         { "vocals.aiff", "../Nova", {}, { "vocals (..Nova).wav" } },
@@ -244,7 +249,7 @@ TEST (JobPollingService, ResultIsNamedAfterTheInputAndTheArtistAtTheAnswer)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.inputName) + " / " + (c.artistName != nullptr ? c.artistName : "no artist"));
+        SCOPED_TRACE (juce::String (c.inputName).substring (0, 40) + " / " + (c.artistName != nullptr ? c.artistName : "no artist"));
         StandInEditor bench;
         auto& service = bench.getService();
         ASSERT_TRUE (service.isListening()) << service.getError();
