@@ -42,7 +42,8 @@ namespace
 
         // Run on a thread of its own, so that the asset thread can give it up at once when it is
         // asked to exit, without waiting for the connection or for curl: the editor's
-        // destruction waits only a second for the asset thread.
+        // destruction waits only a second for the asset thread. Should another window have
+        // fetched the same file meanwhile, that file stays, and counts as fetched.
         const auto download = FileDownload::start (address, cachePath, connectionTimeoutMs, downloader);
 
         if (download == nullptr)

@@ -3,9 +3,19 @@
 
 #include <random>
 
+#if JUCE_LINUX
+ #include <cerrno>
+ #include <cstdio>
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
     constexpr int transferBufferSize = 0x8000;
+
+    // Gives up on names that others keep taking first.
+    constexpr int maxNamesToTry = 100;
 
     /** A hidden file beside the target whose name is short and always of the same length, so
         that it fits wherever the target's name does; none when no free name turns up. */
@@ -25,6 +35,46 @@ namespace
 
         return {};
     }
+
+    enum class Move
+    {
+        done,
+        nameTaken,
+        failed
+    };
+
+    /** Gives the file the target's name unless something lies there already, which is never
+        replaced: another download, or the user, may have put it there meanwhile. */
+    Move moveWithoutReplacing (const juce::File& file, const juce::File& target)
+    {
+       #if JUCE_LINUX
+        const auto from = file.getFullPathName();
+        const auto to = target.getFullPathName();
+
+        if (::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, to.toRawUTF8(), RENAME_NOREPLACE) == 0)
+            return Move::done;
+
+        if (errno == EEXIST)
+            return Move::nameTaken;
+
+        if (errno != EINVAL && errno != ENOSYS)
+            return Move::failed;
+
+        // The file system refuses the flag: a second link takes the name only while it is free.
+        if (::link (from.toRawUTF8(), to.toRawUTF8()) != 0)
+            return errno == EEXIST ? Move::nameTaken : Move::failed;
+
+        ::unlink (from.toRawUTF8());
+        return Move::done;
+       #else
+        // No rename here that refuses to replace: in the moment between the look and the move
+        // another may still take the name.
+        if (target.exists())
+            return Move::nameTaken;
+
+        return file.moveFileTo (target) ? Move::done : Move::failed;
+       #endif
+    }
 }
 
 //==============================================================================
@@ -34,12 +84,14 @@ namespace
 struct FileDownload::Transfer
 {
     Transfer (FileDownload& handleToUse, const juce::URL& addressToUse, const juce::File& targetToUse,
-              int timeoutMsToUse, juce::URL::DownloadTaskListener& listenerToUse)
+              int timeoutMsToUse, juce::URL::DownloadTaskListener& listenerToUse,
+              std::function<juce::File()> nextFreeTargetToUse)
         : handle (&handleToUse),
           listener (&listenerToUse),
           address (addressToUse),
           target (targetToUse),
           timeoutMs (timeoutMsToUse),
+          nextFreeTarget (std::move (nextFreeTargetToUse)),
           hiddenFile (chooseHiddenFileBeside (target))
     {
         if (hiddenFile != juce::File())
@@ -70,7 +122,7 @@ struct FileDownload::Transfer
             request->close();
             fileStream.reset();
             hiddenFile.deleteFile();
-            end (State::notStarted, 0, false);
+            end (State::notStarted, 0, false, target);
             return;
         }
 
@@ -118,12 +170,31 @@ struct FileDownload::Transfer
                               && ! (contentLength >= 0 && downloaded < contentLength)
                               && httpCode >= 200 && httpCode < 300;
 
-        const auto succeeded = isWhole && hiddenFile.moveFileTo (target);
+        auto landedAt = target;
+        const auto succeeded = isWhole && giveTheFileItsName (landedAt);
 
-        if (! succeeded)
-            hiddenFile.deleteFile();
+        hiddenFile.deleteFile();
+        end (State::ended, httpCode, succeeded, landedAt, downloaded, contentLength);
+    }
 
-        end (State::ended, httpCode, succeeded, downloaded, contentLength);
+    /** Moves the whole file to the target's name, or to the next free one when that is taken;
+        or, when no other name is wanted, leaves what lies there as the download's file. */
+    bool giveTheFileItsName (juce::File& landedAt)
+    {
+        for (int i = 0; i < maxNamesToTry; ++i)
+        {
+            const auto move = moveWithoutReplacing (hiddenFile, landedAt);
+
+            if (move != Move::nameTaken)
+                return move == Move::done;
+
+            if (nextFreeTarget == nullptr)
+                return true;
+
+            landedAt = nextFreeTarget();
+        }
+
+        return false;
     }
 
     void reportProgress (int httpCode, juce::int64 downloaded, juce::int64 contentLength)
@@ -139,7 +210,8 @@ struct FileDownload::Transfer
         listener->progress (handle, downloaded, contentLength);
     }
 
-    void end (State finalState, int httpCode, bool succeeded, juce::int64 downloaded = 0, juce::int64 contentLength = -1)
+    void end (State finalState, int httpCode, bool succeeded, const juce::File& landedAt,
+              juce::int64 downloaded = 0, juce::int64 contentLength = -1)
     {
         const juce::ScopedLock lock (handleLock);
         hasEnded = true;
@@ -147,6 +219,7 @@ struct FileDownload::Transfer
         if (handle == nullptr)
             return;
 
+        handle->targetLocation = landedAt;
         handle->httpCode = httpCode;
         handle->downloaded = downloaded;
         handle->contentLength = contentLength;
@@ -166,6 +239,7 @@ struct FileDownload::Transfer
     const juce::URL address;
     const juce::File target;
     const int timeoutMs;
+    const std::function<juce::File()> nextFreeTarget;
 
     const std::shared_ptr<CancellableStream> request { std::make_shared<CancellableStream>() };
     const juce::File hiddenFile;
@@ -178,11 +252,13 @@ struct FileDownload::Transfer
 std::unique_ptr<FileDownload> FileDownload::start (const juce::URL& address,
                                                    const juce::File& target,
                                                    int timeoutMs,
-                                                   juce::URL::DownloadTaskListener& listener)
+                                                   juce::URL::DownloadTaskListener& listener,
+                                                   std::function<juce::File()> nextFreeTarget)
 {
     std::unique_ptr<FileDownload> download (new FileDownload());
     download->targetLocation = target;
-    download->transfer = std::make_shared<Transfer> (*download, address, target, timeoutMs, listener);
+    download->transfer = std::make_shared<Transfer> (*download, address, target, timeoutMs, listener,
+                                                     std::move (nextFreeTarget));
 
     if (download->transfer->fileStream == nullptr)
         return {};

@@ -13,16 +13,19 @@ namespace
     // 100 bytes a second for this long has failed.
     constexpr int resultDownloadTimeoutMs = 30000;
 
-    /** The free file in the output folder for the converted input, named after the artist. */
-    juce::File chooseResultTarget (const juce::File& input, const juce::String& artistName)
+    /** The result's name, without ".wav": the converted input, named after the artist. */
+    juce::String chooseResultName (const juce::File& input, const juce::String& artistName)
     {
-        const auto outputFolder = prepareOutputFolder();
-
         // The leading "./" keeps JUCE from reading a name that begins with "~" as a home folder,
         // which would put the file somewhere else entirely.
-        const auto name = "./" + input.getFileNameWithoutExtension()
-                        + " (" + juce::File::createLegalFileName (artistName) + ")";
+        return "./" + input.getFileNameWithoutExtension()
+             + " (" + juce::File::createLegalFileName (artistName) + ")";
+    }
 
+    /** The first free file in the output folder for the name: the name itself, or the name
+        numbered "(2)", "(3)" and so on. */
+    juce::File firstFreeResultFile (const juce::File& outputFolder, const juce::String& name)
+    {
         const auto target = outputFolder.getChildFile (name + ".wav");
 
         if (target.exists())
@@ -89,8 +92,8 @@ void TonvaleProcessorEditor::takePollAnswer (int jobId, const juce::ValueTree& a
 
     if (FileDownload::isWebAddress (downloadUrl))
     {
-        startResultDownload (chooseResultTarget (audioSelectRegion.fileToRender,
-                                                 artistDropdown.getSelectedArtistName()));
+        startResultDownload (prepareOutputFolder(),
+                             chooseResultName (audioSelectRegion.fileToRender, artistDropdown.getSelectedArtistName()));
     }
     else
     {
@@ -109,13 +112,16 @@ void TonvaleProcessorEditor::takePollAnswer (int jobId, const juce::ValueTree& a
     repaint();
 }
 
-void TonvaleProcessorEditor::startResultDownload (const juce::File& target)
+void TonvaleProcessorEditor::startResultDownload (const juce::File& outputFolder, const juce::String& resultName)
 {
     // An earlier result still coming in keeps the busy state until it ends; this one is dropped.
     if (isResultDownloadRunning())
         return;
 
-    downloadTask = FileDownload::start (downloadUrl, target, resultDownloadTimeoutMs, *this);
+    // The name is chosen free now, and again at the end should another file have taken it meanwhile.
+    downloadTask = FileDownload::start (downloadUrl, firstFreeResultFile (outputFolder, resultName),
+                                        resultDownloadTimeoutMs, *this,
+                                        [outputFolder, resultName] { return firstFreeResultFile (outputFolder, resultName); });
 
     if (downloadTask == nullptr)
     {
@@ -131,6 +137,7 @@ bool TonvaleProcessorEditor::isResultDownloadRunning() const
 
 void TonvaleProcessorEditor::finished (juce::URL::DownloadTask* task, bool success)
 {
+    // Where the file landed: under another name when its own was taken meanwhile.
     const auto target = task->getTargetLocation();
 
     // Connecting happens on the download's own thread, so a host that never answered is only

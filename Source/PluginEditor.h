@@ -234,7 +234,7 @@ private:
     void refreshAfterDownload();
 
     void takePollAnswer (int jobId, const juce::ValueTree& answer);
-    void startResultDownload (const juce::File& target);
+    void startResultDownload (const juce::File& outputFolder, const juce::String& resultName);
     bool isResultDownloadRunning() const;
 
     //==============================================================================

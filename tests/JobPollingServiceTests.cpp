@@ -339,6 +339,37 @@ TEST (JobPollingService, ProgressIsAFractionOnlyWhenTheLengthIsAnnounced)
     }
 }
 
+TEST (JobPollingService, ResultTakesTheNextFreeNameWhenAFileTookItsOwnMeanwhile)
+{
+    StandInEditor bench;
+    auto& service = bench.getService();
+    ASSERT_TRUE (service.isListening()) << service.getError();
+    auto& editor = bench.getEditor();
+
+    const auto result = someAudioBytes (100000);
+    service.script ("GET", "/media/slow.wav", Reply::bytes (result, "audio/wav").withSlowBody (4000, 40));
+    prepareConversion (bench);
+    pollJobNaming (bench, 1, "media/slow.wav");
+
+    // The name was free when the download started; a file of the user's takes it halfway.
+    ASSERT_TRUE (waitUntil ([&] { return Inspector::downloadProgress (editor) > 0.0f; }, 5000));
+    const auto usersFile = bench.getOutputFolder().getChildFile ("vocals (Nova).wav");
+    ASSERT_FALSE (usersFile.exists());
+    ASSERT_TRUE (usersFile.replaceWithText ("the user's own"));
+    ASSERT_TRUE (isRunning (*Inspector::downloadTask (editor)));
+
+    ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 10000));
+
+    EXPECT_EQ (usersFile.loadFileAsString(), "the user's own");
+
+    // The band names, plays and drags the file where the result landed.
+    const auto landed = bench.getOutputFolder().getChildFile ("vocals (Nova)(2).wav");
+    EXPECT_EQ (Inspector::resultFile (editor), landed);
+    EXPECT_TRUE (contentsOf (landed) == result);
+    EXPECT_TRUE (Inspector::fileButton (editor).isVisible());
+    EXPECT_EQ (bench.outputFileNames(), juce::StringArray ("vocals (Nova)(2).wav", "vocals (Nova).wav"));
+}
+
 //==============================================================================
 TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressEndsPollingAndFetchesNothing)
 {
