@@ -111,6 +111,22 @@ namespace
         void (*previousHandler) (int) = SIG_DFL;
     };
 
+    /** The one "Error" box open shows the text; none is open when there is no text. */
+    void expectOnlyTheWarning (const char* expectedText)
+    {
+        const auto boxes = tonvale::test::findOpenMessageBoxes();
+
+        if (expectedText == nullptr)
+        {
+            EXPECT_TRUE (boxes.empty());
+            return;
+        }
+
+        ASSERT_EQ (boxes.size(), 1u);
+        EXPECT_EQ (boxes.front().title, "Error");
+        EXPECT_EQ (boxes.front().text, expectedText);
+    }
+
     std::vector<std::string> pathsOf (const std::vector<tonvale::test::RecordedRequest>& requests)
     {
         std::vector<std::string> paths;
@@ -414,19 +430,7 @@ TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressEndsPollingAndFetch
 
         editor.stopTimer();
         tonvale::test::pumpMessages (300);
-
-        const auto boxes = tonvale::test::findOpenMessageBoxes();
-
-        if (c.expectedText == nullptr)
-        {
-            EXPECT_TRUE (boxes.empty());
-        }
-        else
-        {
-            ASSERT_EQ (boxes.size(), 1u);
-            EXPECT_EQ (boxes.front().title, "Error");
-            EXPECT_EQ (boxes.front().text, c.expectedText);
-        }
+        expectOnlyTheWarning (c.expectedText);
 
         EXPECT_TRUE (bench.outputFileNames().isEmpty());
         EXPECT_EQ (pathsOf (service.requests()), std::vector<std::string> { "POST /api/infer/3" });
@@ -506,18 +510,7 @@ TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressLeavesTheOverlayToA
         EXPECT_TRUE (contentsOf (Inspector::resultFile (editor)) == first);
 
         tonvale::test::pumpMessages (200);
-        const auto boxes = tonvale::test::findOpenMessageBoxes();
-
-        if (c.expectedText == nullptr)
-        {
-            EXPECT_TRUE (boxes.empty());
-        }
-        else
-        {
-            ASSERT_EQ (boxes.size(), 1u);
-            EXPECT_EQ (boxes.front().text, c.expectedText);
-        }
-
+        expectOnlyTheWarning (c.expectedText);
         tonvale::test::dismissMessageBoxes();
     }
 }
