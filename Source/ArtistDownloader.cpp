@@ -41,8 +41,9 @@ namespace
             return Outcome::exitRequested;
 
         // Run on a thread of its own, so that the asset thread can give it up at once when it is
-        // asked to exit: a connection in progress cannot be interrupted sooner than curl's next
-        // time-out, and the editor's destruction waits only a second for the asset thread.
+        // asked to exit, without waiting for the connection or for curl: the editor's
+        // destruction waits only a second for the asset thread. Should another window have
+        // fetched the same file meanwhile, that file stays, and counts as fetched.
         const auto download = FileDownload::start (address, cachePath, connectionTimeoutMs, downloader);
 
         if (download == nullptr)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /**
@@ -14,19 +15,32 @@
     stall: an answer that stays below 100 bytes a second for that long has failed (curl's
     low-speed limit, which JUCE sets from the connection time-out).
 
-    The bytes go into a hidden temporary file beside the target, which takes the target's name
-    only when the file is whole: a 2xx status, every announced byte, and a successful final
-    flush. So a download that fails, is cut short, is answered with an error status or is given
-    up leaves nothing under the target's name, and neither does a process killed halfway.
+    The bytes go into a hidden file beside the target, of a short name of fixed length, which
+    takes the target's name only when the file is whole: a 2xx status, every announced byte, and
+    a successful final flush. So a download that fails, is cut short, is answered with an error
+    status or is given up leaves nothing under the target's name, and neither does a process
+    killed halfway.
+
+    A download never replaces a file it did not write. When something lies under the target's
+    name by the time the file is whole (another window fetched the same file, or the user put a
+    file there), nextFreeTarget, when given, names the file to take instead, and is asked again
+    for as long as the names it gives turn out to be taken; without it, what lies there stays,
+    and the download counts as successful, as if it had fetched that very file.
+    getTargetLocation() names where the download's file is, from the moment the listener hears
+    finished().
 
     The listener hears progress() before each block is read and finished() once at the end.
     A download that never got an answer (no connection, or a host that stayed silent) ends with
-    finished (false) and a status code of 0. Destroying the object gives the download up: a
-    transfer under way is cancelled without waiting for its thread, which ends by itself, and
-    from then on the listener hears nothing. No header of ours goes with the request.
+    finished (false) and a status code of 0. Destroying the object gives the download up without
+    waiting and without calling into curl (see CancellableStream): its thread ends by itself
+    moments later, and from then on the listener hears nothing. No header of ours goes with the
+    request.
 
-    Threads: started and destroyed on its owner's thread; the listener is called on the
-    download's thread, and never after the destructor has returned.
+    Threads: started and destroyed on its owner's thread; the listener and nextFreeTarget are
+    called on the download's thread, and never after the destructor has returned. getState()
+    may be read on any thread; what else the task reports (isFinished(), getTargetLocation(),
+    statusCode(), the lengths) is written on the download's thread, and is read in the
+    listener's calls, or elsewhere once getState() has said that the download has ended.
 */
 class FileDownload  : public juce::URL::DownloadTask
 {
@@ -38,11 +52,12 @@ public:
         notStarted      // no answer: nothing was transferred
     };
 
-    /** Nothing when the temporary file cannot be opened or no thread can be started. */
+    /** Nothing when the hidden file cannot be opened or no thread can be started. */
     static std::unique_ptr<FileDownload> start (const juce::URL& address,
                                                 const juce::File& target,
                                                 int timeoutMs,
-                                                juce::URL::DownloadTaskListener& listener);
+                                                juce::URL::DownloadTaskListener& listener,
+                                                std::function<juce::File()> nextFreeTarget = {});
 
     ~FileDownload() override;
 

@@ -13,16 +13,19 @@ namespace
     // 100 bytes a second for this long has failed.
     constexpr int resultDownloadTimeoutMs = 30000;
 
-    /** The free file in the output folder for the converted input, named after the artist. */
-    juce::File chooseResultTarget (const juce::File& input, const juce::String& artistName)
+    /** The result's name, without ".wav": the converted input, named after the artist. */
+    juce::String chooseResultName (const juce::File& input, const juce::String& artistName)
     {
-        const auto outputFolder = prepareOutputFolder();
-
         // The leading "./" keeps JUCE from reading a name that begins with "~" as a home folder,
         // which would put the file somewhere else entirely.
-        const auto name = "./" + input.getFileNameWithoutExtension()
-                        + " (" + juce::File::createLegalFileName (artistName) + ")";
+        return "./" + input.getFileNameWithoutExtension()
+             + " (" + juce::File::createLegalFileName (artistName) + ")";
+    }
 
+    /** The first free file in the output folder for the name: the name itself, or the name
+        numbered "(2)", "(3)" and so on. */
+    juce::File firstFreeResultFile (const juce::File& outputFolder, const juce::String& name)
+    {
         const auto target = outputFolder.getChildFile (name + ".wav");
 
         if (target.exists())
@@ -50,7 +53,7 @@ void TonvaleProcessorEditor::timerCallback()
 void TonvaleProcessorEditor::checkLatestUpload()
 {
     // One poll at a time: the next tick after its answer sends the next.
-    if (pollInFlight)
+    if (pollInFlight != nullptr)
         return;
 
     const auto jobId = uploadId;
@@ -64,7 +67,7 @@ void TonvaleProcessorEditor::checkLatestUpload()
                                                      {
                                                          if (editor != nullptr)
                                                          {
-                                                             editor->pollInFlight = false;
+                                                             editor->pollInFlight = nullptr;
 
                                                              if (answer.received)
                                                                  editor->takePollAnswer (jobId, answer.tree);
@@ -89,12 +92,14 @@ void TonvaleProcessorEditor::takePollAnswer (int jobId, const juce::ValueTree& a
 
     if (FileDownload::isWebAddress (downloadUrl))
     {
-        startResultDownload (chooseResultTarget (audioSelectRegion.fileToRender,
-                                                 artistDropdown.getSelectedArtistName()));
+        startResultDownload (prepareOutputFolder(),
+                             chooseResultName (audioSelectRegion.fileToRender, artistDropdown.getSelectedArtistName()));
     }
     else
     {
-        isBusy = false;
+        // A result still coming in keeps the overlay until it ends.
+        if (! isResultDownloadRunning())
+            isBusy = false;
 
         // An empty address ends the job quietly; anything else names no file that could be fetched.
         if (! downloadUrl.isEmpty())
@@ -107,13 +112,16 @@ void TonvaleProcessorEditor::takePollAnswer (int jobId, const juce::ValueTree& a
     repaint();
 }
 
-void TonvaleProcessorEditor::startResultDownload (const juce::File& target)
+void TonvaleProcessorEditor::startResultDownload (const juce::File& outputFolder, const juce::String& resultName)
 {
     // An earlier result still coming in keeps the busy state until it ends; this one is dropped.
-    if (downloadTask != nullptr && ! downloadTask->isFinished())
+    if (isResultDownloadRunning())
         return;
 
-    downloadTask = FileDownload::start (downloadUrl, target, resultDownloadTimeoutMs, *this);
+    // The name is chosen free now, and again at the end should another file have taken it meanwhile.
+    downloadTask = FileDownload::start (downloadUrl, firstFreeResultFile (outputFolder, resultName),
+                                        resultDownloadTimeoutMs, *this,
+                                        [outputFolder, resultName] { return firstFreeResultFile (outputFolder, resultName); });
 
     if (downloadTask == nullptr)
     {
@@ -122,17 +130,26 @@ void TonvaleProcessorEditor::startResultDownload (const juce::File& target)
     }
 }
 
+bool TonvaleProcessorEditor::isResultDownloadRunning() const
+{
+    return downloadTask != nullptr && downloadTask->getState() == FileDownload::State::running;
+}
+
 void TonvaleProcessorEditor::finished (juce::URL::DownloadTask* task, bool success)
 {
+    // Where the file landed: under another name when its own was taken meanwhile.
     const auto target = task->getTargetLocation();
 
     // Connecting happens on the download's own thread, so a host that never answered is only
     // known here; it is the download that could not start.
     const auto wasAnswered = task->statusCode() > 0;
 
-    juce::MessageManager::callAsync ([editor = safeThis, target, success, wasAnswered]
+    juce::MessageManager::callAsync ([editor = safeThis, task, target, success, wasAnswered]
     {
-        if (editor == nullptr)
+        // The end of a download that a later one has replaced meanwhile changes nothing. No
+        // other download can have taken the task's address by now: the end was posted before
+        // its task could go, and only one poll answer at a time starts a download.
+        if (editor == nullptr || editor->downloadTask.get() != task)
             return;
 
         if (success)
@@ -153,14 +170,14 @@ void TonvaleProcessorEditor::finished (juce::URL::DownloadTask* task, bool succe
     });
 }
 
-void TonvaleProcessorEditor::progress (juce::URL::DownloadTask*, juce::int64 bytesDownloaded, juce::int64 totalLength)
+void TonvaleProcessorEditor::progress (juce::URL::DownloadTask* task, juce::int64 bytesDownloaded, juce::int64 totalLength)
 {
     // JUCE reports -1 when the server announced no length.
     const auto fraction = totalLength > 0 ? (float) bytesDownloaded / (float) totalLength : 0.0f;
 
-    juce::MessageManager::callAsync ([editor = safeThis, fraction]
+    juce::MessageManager::callAsync ([editor = safeThis, task, fraction]
     {
-        if (editor != nullptr)
+        if (editor != nullptr && editor->downloadTask.get() == task)
             editor->downloadProgress = fraction;
     });
 }

@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 
 #include "BinaryData.h"
+#include "FileDownload.h"
+#include "NetworkThreads.h"
 #include "Palette.h"
 #include "TN_LookAndFeel.h"
 
@@ -167,8 +169,12 @@ TonvaleProcessorEditor::TonvaleProcessorEditor (TonvaleProcessor& p)
 
 TonvaleProcessorEditor::~TonvaleProcessorEditor()
 {
-    // Gives the transfer up, so that none of its callbacks can run once the members they touch
-    // start to go; its thread ends by itself.
+    // Gives the poll and the transfer up, so that none of their callbacks can run once the
+    // members they touch start to go, and so that shutdown need not wait for them; their
+    // threads end by themselves.
+    if (pollInFlight != nullptr)
+        pollInFlight->giveUp();
+
     downloadTask.reset();
 }
 

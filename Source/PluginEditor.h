@@ -5,6 +5,8 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 struct TonvaleEditorInspector;
+class CancellableStream;
+class FileDownload;
 
 //==============================================================================
 /**
@@ -232,7 +234,8 @@ private:
     void refreshAfterDownload();
 
     void takePollAnswer (int jobId, const juce::ValueTree& answer);
-    void startResultDownload (const juce::File& target);
+    void startResultDownload (const juce::File& outputFolder, const juce::String& resultName);
+    bool isResultDownloadRunning() const;
 
     //==============================================================================
     // Declared first so that it is destroyed last, after everything it could still touch.
@@ -262,13 +265,13 @@ private:
     juce::String inferHash;
     float downloadProgress = 0.0f;
     bool isBusy = false;
-    std::unique_ptr<juce::URL::DownloadTask> downloadTask;
+    std::unique_ptr<FileDownload> downloadTask;
     juce::URL downloadUrl;
     juce::File resultFile;
 
     // A poll runs off the message thread, so that the window takes input while the service
-    // takes its time; ticks that come meanwhile send no second one.
-    bool pollInFlight = false;
+    // takes its time; ticks that come meanwhile send no second one. Given up when the editor goes.
+    std::shared_ptr<CancellableStream> pollInFlight;
 
     // Made on the message thread, where JUCE's weak references must be created; the download
     // threads copy it into every call they post back.

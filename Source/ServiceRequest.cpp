@@ -13,44 +13,78 @@ juce::String ServiceRequest::authorizationHeader (const juce::String& token)
                                : "Authorization: Bearer " + safeToken;
 }
 
+namespace
+{
+    /** Sends the request on a stream made for it, and converts what comes back. The stream is
+        set up as juce::URL::createInputStream does it (with JUCE's five redirects), but made by
+        the caller, since createInputStream connects before anyone could give the stream up. */
+    ServiceRequest::Answer exchange (juce::WebInputStream& stream,
+                                     int connectionTimeoutMs,
+                                     const juce::String& token,
+                                     const juce::Identifier& answerType)
+    {
+        stream.withExtraHeaders (ServiceRequest::authorizationHeader (token));
+
+        if (connectionTimeoutMs != 0)
+            stream.withConnectionTimeout (connectionTimeoutMs);
+
+        ServiceRequest::Answer answer { false, juce::ValueTree (answerType) };
+
+        if (! stream.connect (nullptr) || stream.isError())
+            return answer;
+
+        answer.received = true;
+
+        JsonToJuceReader reader;
+        reader.ReadJsonSynchronous (stream.readEntireStreamAsString(), answer.tree);
+        return answer;
+    }
+
+    bool usesPost (juce::URL::ParameterHandling parameterHandling)
+    {
+        return parameterHandling == juce::URL::ParameterHandling::inPostData;
+    }
+}
+
 ServiceRequest::Answer ServiceRequest::send (const juce::URL& url,
                                              juce::URL::ParameterHandling parameterHandling,
                                              int connectionTimeoutMs,
                                              const juce::String& token,
                                              const juce::Identifier& answerType)
 {
-    const auto options = juce::URL::InputStreamOptions (parameterHandling)
-                             .withConnectionTimeoutMs (connectionTimeoutMs)
-                             .withExtraHeaders (authorizationHeader (token));
-
-    Answer answer { false, juce::ValueTree (answerType) };
-
-    const auto stream = url.createInputStream (options);
-
-    if (stream == nullptr)
-        return answer;
-
-    answer.received = true;
-
-    JsonToJuceReader reader;
-    reader.ReadJsonSynchronous (stream->readEntireStreamAsString(), answer.tree);
-    return answer;
+    juce::WebInputStream stream (url, usesPost (parameterHandling));
+    return exchange (stream, connectionTimeoutMs, token, answerType);
 }
 
-bool ServiceRequest::sendInBackground (const juce::URL& url,
-                                       juce::URL::ParameterHandling parameterHandling,
-                                       int connectionTimeoutMs,
-                                       const juce::String& token,
-                                       const juce::Identifier& answerType,
-                                       std::function<void (Answer)> onAnswer)
+std::shared_ptr<CancellableStream> ServiceRequest::sendInBackground (const juce::URL& url,
+                                                                     juce::URL::ParameterHandling parameterHandling,
+                                                                     int connectionTimeoutMs,
+                                                                     const juce::String& token,
+                                                                     const juce::Identifier& answerType,
+                                                                     std::function<void (Answer)> onAnswer)
 {
-    return launchNetworkThread ([=]
+    auto request = std::make_shared<CancellableStream>();
+
+    const auto launched = launchNetworkThread ([=]
     {
-        auto answer = send (url, parameterHandling, connectionTimeoutMs, token, answerType);
+        Answer answer { false, juce::ValueTree (answerType) };
+
+        if (auto* stream = request->open (url, usesPost (parameterHandling)))
+            answer = exchange (*stream, connectionTimeoutMs, token, answerType);
+
+        request->close();
+
+        if (request->isGivenUp())
+            return;
 
         juce::MessageManager::callAsync ([onAnswer, answer = std::move (answer)]
         {
             onAnswer (answer);
         });
     });
+
+    if (! launched)
+        return {};
+
+    return request;
 }

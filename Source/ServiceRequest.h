@@ -4,6 +4,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
+
+class CancellableStream;
 
 /**
     How every request to the Tonvale service is sent and answered.
@@ -38,8 +41,9 @@ namespace ServiceRequest
 
     /** send() on a thread of its own, so that the message thread never waits on the network.
         The answer is handed to the message thread, where onAnswer runs; it is dropped when the
-        message loop has gone by then. Says whether the request could be started. */
-    bool sendInBackground (const juce::URL& url,
+        message loop has gone by then, or when the request has been given up through what this
+        returns. Nothing comes back when the request could not be started. */
+    std::shared_ptr<CancellableStream> sendInBackground (const juce::URL& url,
                            juce::URL::ParameterHandling parameterHandling,
                            int connectionTimeoutMs,
                            const juce::String& token,

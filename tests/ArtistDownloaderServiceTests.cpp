@@ -219,6 +219,9 @@ TEST_F (ArtistDownloaderService, StoresUnderTheCataloguesOwnNameAndFetchesTheRep
           "media/thumbs/d.png", "" },
         { "backslashes", address ("media\\thumbs\\b.png"),
           "media/thumbs/b.png", "" },
+        // The longest name that the file system takes.
+        { "a name of 255 bytes", address ("media/thumbs/" + juce::String::repeatedString ("x", 251) + ".png"),
+          "media/thumbs/" + juce::String::repeatedString ("x", 251) + ".png", "" },
     };
 
     service.scriptHandler ("GET", "/media*", [] (const RecordedRequest& request)

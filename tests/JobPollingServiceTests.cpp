@@ -69,6 +69,23 @@ namespace
         return ! Inspector::isBusy (editor);
     }
 
+    bool isRunning (const FileDownload& download)
+    {
+        return download.getState() == FileDownload::State::running;
+    }
+
+    /** Waits for the download's end without running the message loop, so that what its end
+        posts to the message thread is still queued afterwards. */
+    bool waitForTheEndWithoutMessages (const FileDownload& download)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+
+        while (isRunning (download) && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::Thread::yield();
+
+        return ! isRunning (download);
+    }
+
     /** Files that this process writes stop growing at the limit, as on a full disk, while it lives. */
     class FileSizeLimit
     {
@@ -93,6 +110,22 @@ namespace
         rlimit previous {};
         void (*previousHandler) (int) = SIG_DFL;
     };
+
+    /** The one "Error" box open shows the text; none is open when there is no text. */
+    void expectOnlyTheWarning (const char* expectedText)
+    {
+        const auto boxes = tonvale::test::findOpenMessageBoxes();
+
+        if (expectedText == nullptr)
+        {
+            EXPECT_TRUE (boxes.empty());
+            return;
+        }
+
+        ASSERT_EQ (boxes.size(), 1u);
+        EXPECT_EQ (boxes.front().title, "Error");
+        EXPECT_EQ (boxes.front().text, expectedText);
+    }
 
     std::vector<std::string> pathsOf (const std::vector<tonvale::test::RecordedRequest>& requests)
     {
@@ -215,8 +248,13 @@ TEST (JobPollingService, ResultIsNamedAfterTheInputAndTheArtistAtTheAnswer)
         std::vector<const char*> expectedForEachJob;
     };
 
+    // The longest name that the file system takes.
+    const auto longInput = std::string (244, 'x') + ".wav";
+    const auto longResult = std::string (244, 'x') + " (Nova).wav";
+
     const Case cases[] = {
         { "vocals.wav", "Nova", {}, { "vocals (Nova).wav", "vocals (Nova)(2).wav", "vocals (Nova)(3).wav" } },
+        { longInput.c_str(), "Nova", {}, { longResult.c_str() } },
         { "take.1.mp3", "Nova J.", {}, { "take.1 (Nova J.).wav" } },
         { "vocals.wav", "Day/Night", {}, { "vocals (DayNight).wav" } },
         { "vocals.aiff", "../Nova", {}, { "vocals (..Nova).wav" } },
@@ -227,7 +265,7 @@ TEST (JobPollingService, ResultIsNamedAfterTheInputAndTheArtistAtTheAnswer)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.inputName) + " / " + (c.artistName != nullptr ? c.artistName : "no artist"));
+        SCOPED_TRACE (juce::String (c.inputName).substring (0, 40) + " / " + (c.artistName != nullptr ? c.artistName : "no artist"));
         StandInEditor bench;
         auto& service = bench.getService();
         ASSERT_TRUE (service.isListening()) << service.getError();
@@ -317,6 +355,37 @@ TEST (JobPollingService, ProgressIsAFractionOnlyWhenTheLengthIsAnnounced)
     }
 }
 
+TEST (JobPollingService, ResultTakesTheNextFreeNameWhenAFileTookItsOwnMeanwhile)
+{
+    StandInEditor bench;
+    auto& service = bench.getService();
+    ASSERT_TRUE (service.isListening()) << service.getError();
+    auto& editor = bench.getEditor();
+
+    const auto result = someAudioBytes (100000);
+    service.script ("GET", "/media/slow.wav", Reply::bytes (result, "audio/wav").withSlowBody (4000, 40));
+    prepareConversion (bench);
+    pollJobNaming (bench, 1, "media/slow.wav");
+
+    // The name was free when the download started; a file of the user's takes it halfway.
+    ASSERT_TRUE (waitUntil ([&] { return Inspector::downloadProgress (editor) > 0.0f; }, 5000));
+    const auto usersFile = bench.getOutputFolder().getChildFile ("vocals (Nova).wav");
+    ASSERT_FALSE (usersFile.exists());
+    ASSERT_TRUE (usersFile.replaceWithText ("the user's own"));
+    ASSERT_TRUE (isRunning (*Inspector::downloadTask (editor)));
+
+    ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 10000));
+
+    EXPECT_EQ (usersFile.loadFileAsString(), "the user's own");
+
+    // The band names, plays and drags the file where the result landed.
+    const auto landed = bench.getOutputFolder().getChildFile ("vocals (Nova)(2).wav");
+    EXPECT_EQ (Inspector::resultFile (editor), landed);
+    EXPECT_TRUE (contentsOf (landed) == result);
+    EXPECT_TRUE (Inspector::fileButton (editor).isVisible());
+    EXPECT_EQ (bench.outputFileNames(), juce::StringArray ("vocals (Nova)(2).wav", "vocals (Nova).wav"));
+}
+
 //==============================================================================
 TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressEndsPollingAndFetchesNothing)
 {
@@ -361,19 +430,7 @@ TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressEndsPollingAndFetch
 
         editor.stopTimer();
         tonvale::test::pumpMessages (300);
-
-        const auto boxes = tonvale::test::findOpenMessageBoxes();
-
-        if (c.expectedText == nullptr)
-        {
-            EXPECT_TRUE (boxes.empty());
-        }
-        else
-        {
-            ASSERT_EQ (boxes.size(), 1u);
-            EXPECT_EQ (boxes.front().title, "Error");
-            EXPECT_EQ (boxes.front().text, c.expectedText);
-        }
+        expectOnlyTheWarning (c.expectedText);
 
         EXPECT_TRUE (bench.outputFileNames().isEmpty());
         EXPECT_EQ (pathsOf (service.requests()), std::vector<std::string> { "POST /api/infer/3" });
@@ -399,7 +456,7 @@ TEST (JobPollingServiceWindow, SecondResultIsDroppedWhileTheFirstDownloads)
     EXPECT_EQ (Inspector::uploadId (editor), -1);
     EXPECT_FALSE (editor.isTimerRunning());
     EXPECT_TRUE (Inspector::isBusy (editor)) << "the first download still runs";
-    EXPECT_FALSE (Inspector::downloadTask (editor)->isFinished());
+    EXPECT_TRUE (isRunning (*Inspector::downloadTask (editor)));
 
     ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 10000));
 
@@ -407,6 +464,102 @@ TEST (JobPollingServiceWindow, SecondResultIsDroppedWhileTheFirstDownloads)
     EXPECT_TRUE (contentsOf (Inspector::resultFile (editor)) == first);
     EXPECT_EQ (bench.outputFileNames(), juce::StringArray ("vocals (Nova).wav"));
     EXPECT_TRUE (service.requestsTo ("GET", "/media/second.wav").empty());
+
+    tonvale::test::pumpMessages (200);
+    EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
+}
+
+TEST (JobPollingServiceWindow, AnswerWithoutAFetchableAddressLeavesTheOverlayToARunningDownload)
+{
+    struct Case
+    {
+        const char* name;
+        std::string answer;
+        const char* expectedText;   // of the warning box; nullptr: none
+    };
+
+    const Case cases[] = {
+        { "empty address", R"({"audio_file_path": ""})", nullptr },
+        { "not a web address", R"({"audio_file_path": "file:///etc/hostname"})", "Unable to download" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInEditor bench;
+        auto& service = bench.getService();
+        ASSERT_TRUE (service.isListening()) << service.getError();
+        auto& editor = bench.getEditor();
+
+        const auto first = someAudioBytes (20000);
+        service.script ("GET", "/media/first.wav", Reply::bytes (first, "audio/wav").withSlowBody (2000, 60));
+        service.script ("POST", "/api/infer/2", Reply::json (c.answer));
+        prepareConversion (bench);
+        pollJobNaming (bench, 1, "media/first.wav");
+
+        bench.startPolling (2, "hash-2");
+        pollOnce (editor);
+
+        EXPECT_EQ (Inspector::uploadId (editor), -1);
+        EXPECT_FALSE (editor.isTimerRunning());
+        ASSERT_TRUE (isRunning (*Inspector::downloadTask (editor)));
+        EXPECT_TRUE (Inspector::isBusy (editor)) << "the first download still runs";
+
+        ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 10000));
+        EXPECT_EQ (Inspector::resultFile (editor), bench.getOutputFolder().getChildFile ("vocals (Nova).wav"));
+        EXPECT_TRUE (contentsOf (Inspector::resultFile (editor)) == first);
+
+        tonvale::test::pumpMessages (200);
+        expectOnlyTheWarning (c.expectedText);
+        tonvale::test::dismissMessageBoxes();
+    }
+}
+
+TEST (JobPollingServiceWindow, EndOfAnEarlierDownloadLeavesTheNextOneAlone)
+{
+    StandInEditor bench;
+    auto& service = bench.getService();
+    ASSERT_TRUE (service.isListening()) << service.getError();
+    auto& editor = bench.getEditor();
+
+    // The first fails, late enough to end only once the poll's answer has been taken in.
+    service.script ("GET", "/media/first.wav", Reply::html ("<html><body>gone</body></html>", 404).withDelayBeforeHeaders (300));
+    const auto second = someAudioBytes (100000);
+    service.script ("GET", "/media/second.wav", Reply::bytes (second, "audio/wav").withSlowBody (4000, 40));
+    prepareConversion (bench);
+    pollJobNaming (bench, 1, "media/first.wav");
+
+    // The second job's answer is taken in while the first download's end still waits for the
+    // message thread.
+    ASSERT_TRUE (waitForTheEndWithoutMessages (*Inspector::downloadTask (editor)));
+    juce::ValueTree answer ("resp");
+    answer.setProperty ("audio_file_path", bench.addressOf ("media/second.wav"), nullptr);
+    Inspector::uploadId (editor) = 2;
+    Inspector::takePollAnswer (editor, 2, answer);
+
+    const auto& download = Inspector::downloadTask (editor);
+    ASSERT_NE (download, nullptr);
+    ASSERT_TRUE (isRunning (*download));
+
+    auto overlayWentEarly = false;
+    auto progressShown = 0.0f;
+
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        if (! isRunning (*download))
+            return true;
+
+        overlayWentEarly = overlayWentEarly || ! Inspector::isBusy (editor);
+        progressShown = Inspector::downloadProgress (editor);
+        return false;
+    }, 10000));
+
+    EXPECT_FALSE (overlayWentEarly);
+    EXPECT_GT (progressShown, 0.0f) << "the second download's own progress is shown";
+
+    ASSERT_TRUE (waitUntil ([&] { return downloadHasEnded (editor); }, 5000));
+    EXPECT_EQ (Inspector::resultFile (editor), bench.getOutputFolder().getChildFile ("vocals (Nova).wav"));
+    EXPECT_TRUE (contentsOf (Inspector::resultFile (editor)) == second);
 
     tonvale::test::pumpMessages (200);
     EXPECT_TRUE (tonvale::test::findOpenMessageBoxes().empty());
@@ -574,12 +727,7 @@ TEST (JobPollingServiceWindow, EndReportedAfterTheWindowClosedChangesNothing)
         // Without running the message loop, so that the end is still queued when the editor goes.
         const auto& task = Inspector::downloadTask (editor);
         ASSERT_NE (task, nullptr);
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
-
-        while (! task->isFinished() && juce::Time::getMillisecondCounterHiRes() < deadline)
-            juce::Thread::yield();
-
-        ASSERT_TRUE (task->isFinished());
+        ASSERT_TRUE (waitForTheEndWithoutMessages (*task));
 
         bench.destroyEditor();
         tonvale::test::pumpMessages (300);

@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 /* The application in its own process, driven with the display's real pointer and keyboard, against
    a service that answers slowly or not at all: the window must go on taking input, and closing it
    must end the process promptly. */
@@ -47,6 +54,70 @@ namespace
         juce::ChildProcess process;
         return process.start (command, 0) && process.waitForProcessToFinish (5000) && process.getExitCode() == 0;
     }
+
+    /** A port on 127.0.0.1 where a connection is never answered, as with a host that does not
+        answer at all: the one place in its queue of connections waiting to be accepted is
+        taken, and nothing accepts, so the system drops every further attempt. */
+    class UnansweredPort
+    {
+    public:
+        UnansweredPort()
+        {
+            listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            auto length = (socklen_t) sizeof (address);
+
+            if (listener < 0
+                || ::bind (listener, reinterpret_cast<sockaddr*> (&address), length) != 0
+                || ::listen (listener, 0) != 0
+                || ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+                return;
+
+            filler = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect (filler, reinterpret_cast<sockaddr*> (&address), length);
+            port = ntohs (address.sin_port);
+        }
+
+        ~UnansweredPort()
+        {
+            for (const auto socket : { filler, listener })
+                if (socket >= 0)
+                    ::close (socket);
+        }
+
+        int getPort() const     { return port; }
+
+        /** Whether the system has sent a connection attempt to it again, as it does after a
+            second without an answer: by then curl's connect waits for its own time-out. */
+        bool hasBeenAskedAgain() const
+        {
+            const auto remote = "0100007F:" + juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
+
+            // Its size reads as 0, so JUCE's file reading would find it empty.
+            std::ifstream table ("/proc/net/tcp");
+
+            for (std::string line; std::getline (table, line);)
+            {
+                auto fields = juce::StringArray::fromTokens (juce::String (line), " ", {});
+                fields.removeEmptyStrings();
+
+                // Fields 2, 3 and 6: the remote address, the state (02: SYN sent) and the retransmissions.
+                if (fields.size() > 6 && fields[2] == remote && fields[3] == "02" && fields[6].getHexValue32() > 0)
+                    return true;
+            }
+
+            return false;
+        }
+
+    private:
+        int listener = -1, filler = -1;
+        int port = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (UnansweredPort)
+    };
 
     class SlowServiceApplicationWindow : public ::testing::Test
     {
@@ -155,11 +226,12 @@ namespace
             }, timeoutMs);
         }
 
-        /** Clicks the frame's close button, and says how long the process then took to end. */
+        /** Clicks the frame's close button, and says how long the process then took to end,
+            counted from before the click, since it may end before xdotool does. */
         double closeAndTimeTheExit (int timeoutMs, int& status)
         {
-            EXPECT_TRUE (clickInWindow (closeButtonInWindow));
             const auto clicked = juce::Time::getMillisecondCounterHiRes();
+            EXPECT_TRUE (clickInWindow (closeButtonInWindow));
 
             if (! app->waitForExit (timeoutMs, status))
                 return -1.0;
@@ -202,6 +274,22 @@ TEST_F (SlowServiceApplicationWindow, WindowTakesInputBetweenSlowPollsAndClosesD
     EXPECT_TRUE (app->exitedWithCodeZero (status));
 }
 
+TEST_F (SlowServiceApplicationWindow, ClosesAtOnceWhileAPollAnswerTrickles)
+{
+    // 200 bytes a second, above curl's low-speed limit: the poll would take minutes to end.
+    const auto answer = std::string (60000, ' ') + R"({"status": "rendering"})";
+    service.script ("POST", "/api/infer/9", Reply::json (answer).withSlowBody (20, 100));
+
+    ASSERT_NO_FATAL_FAILURE (startConversion());
+    ASSERT_TRUE (tonvale::test::waitUntil ([this] { return ! service.requestsTo ("POST", "/api/infer/9").empty(); }, 5000));
+
+    int status = 0;
+    const auto exitMs = closeAndTimeTheExit (10000, status);
+    ASSERT_GE (exitMs, 0.0) << "the application did not end";
+    EXPECT_LE (exitMs, 1500.0);
+    EXPECT_TRUE (app->exitedWithCodeZero (status));
+}
+
 TEST_F (SlowServiceApplicationWindow, ClosesAtOnceWhileTheFileHostStalls)
 {
     const auto resultPath = std::string ("/media/stalled.wav");
@@ -218,6 +306,29 @@ TEST_F (SlowServiceApplicationWindow, ClosesAtOnceWhileTheFileHostStalls)
     EXPECT_TRUE (app->exitedWithCodeZero (status));
 
     const auto outputFolder = home.getDesktop().getChildFile ("Tonvale");
+    EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+}
+
+TEST_F (SlowServiceApplicationWindow, ClosesAtOnceWhileTheFileHostNeverAnswers)
+{
+    const UnansweredPort host;
+    ASSERT_GT (host.getPort(), 0);
+    service.setJob (9, "hash-9", 0, "http://127.0.0.1:" + std::to_string (host.getPort()) + "/media/result.wav");
+
+    ASSERT_NO_FATAL_FAILURE (startConversion());
+
+    // The download's connection waits for curl's 30 s connection time-out.
+    ASSERT_TRUE (tonvale::test::waitUntil ([&] { return host.hasBeenAskedAgain(); }, 10000));
+    const auto outputFolder = home.getDesktop().getChildFile ("Tonvale");
+    ASSERT_EQ (outputFolder.findChildFiles (juce::File::findFiles, false, ".*").size(), 1);
+
+    int status = 0;
+    const auto exitMs = closeAndTimeTheExit (10000, status);
+    ASSERT_GE (exitMs, 0.0) << "the application did not end";
+    EXPECT_LE (exitMs, 1500.0);
+    EXPECT_TRUE (app->exitedWithCodeZero (status));
+
+    // Removed by the transfer's own thread as it ended, before the process did.
     EXPECT_TRUE (outputFolder.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDownload.h"
 #include "PluginEditor.h"
 
 /** The tests' window into the editor's private state; the editor names it as a friend. */
@@ -29,13 +30,17 @@ struct TonvaleEditorInspector
     static juce::String& inferHash (Editor& e)                         { return e.inferHash; }
     static float& downloadProgress (Editor& e)                         { return e.downloadProgress; }
     static bool& isBusy (Editor& e)                                    { return e.isBusy; }
-    static std::unique_ptr<juce::URL::DownloadTask>& downloadTask (Editor& e) { return e.downloadTask; }
+    static std::unique_ptr<FileDownload>& downloadTask (Editor& e)    { return e.downloadTask; }
     static juce::URL& downloadUrl (Editor& e)                          { return e.downloadUrl; }
     static juce::File& resultFile (Editor& e)                          { return e.resultFile; }
-    static bool pollInFlight (Editor& e)                               { return e.pollInFlight; }
+    static bool pollInFlight (Editor& e)                               { return e.pollInFlight != nullptr; }
 
     /** "Process Audio"'s handler, for tests of the upload that do not go through the button. */
     static void uploadAudio (Editor& e)                                { e.uploadAudio(); }
+
+    /** What a poll's answer does once it has come, for tests that must order it among other
+        calls waiting for the message thread. */
+    static void takePollAnswer (Editor& e, int jobId, const juce::ValueTree& answer) { e.takePollAnswer (jobId, answer); }
 
     //==============================================================================
     static juce::HyperlinkButton& buyCreditsLink (Editor::InfoScreen& s)   { return s.buyCreditsLink; }
