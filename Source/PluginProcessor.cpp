@@ -14,9 +14,21 @@ namespace
     // enough to ride out a busy disk.
     constexpr int readAheadSamples = 2 * 1024 * 1024 / (2 * (int) sizeof (float));
 
-    // More than any recording has, and few enough that no basic format's reader chokes on a
-    // frame: JUCE's WAV reader never finishes a read once a frame outgrows its 5760-byte buffer.
+    // Bounds on what a header may claim, beyond which JUCE's readers cannot cope: the WAV and
+    // AIFF readers never finish a read once a frame outgrows their 5760-byte buffer (many
+    // channels, an absurd sample size, or a WAV frame worked out from a rate of a few hertz),
+    // and an absurd rate has the resampler take gigabytes. No recording comes near them.
     constexpr unsigned int mostPlayableChannels = 64;
+    constexpr unsigned int mostPlayableBitsPerSample = 32;
+    constexpr double lowestPlayableRate = 1000.0;
+    constexpr double highestPlayableRate = 768000.0;
+
+    bool isPlayableHeader (const juce::AudioFormatReader& reader)
+    {
+        return reader.numChannels > 0 && reader.numChannels <= mostPlayableChannels
+            && reader.bitsPerSample > 0 && reader.bitsPerSample <= mostPlayableBitsPerSample
+            && reader.sampleRate >= lowestPlayableRate && reader.sampleRate <= highestPlayableRate;
+    }
 
     constexpr int primingTimeoutMs = 50;
 }
@@ -165,9 +177,8 @@ void TonvaleProcessor::setStoredToken (const juce::String& newToken)
 namespace
 {
     /** A reader that streams from the file itself, or null when no basic format reads it or
-        its header claims more channels than any recording has. Every format is tried on the
-        contents rather than picked by the extension, since a result is named .wav whatever
-        the service sent. */
+        its header claims what no recording has. Every format is tried on the contents rather
+        than picked by the extension, since a result is named .wav whatever the service sent. */
     std::unique_ptr<juce::AudioFormatReader> createFileReader (const juce::File& file)
     {
         if (! file.existsAsFile())
@@ -183,7 +194,7 @@ namespace
 
         std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (std::move (stream)));
 
-        if (reader == nullptr || reader->numChannels == 0 || reader->numChannels > mostPlayableChannels)
+        if (reader == nullptr || ! isPlayableHeader (*reader))
             return {};
 
         return reader;

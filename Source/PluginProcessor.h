@@ -63,10 +63,11 @@ public:
 
     /** Plays the file from its start in place of whatever plays; the file that is loaded
         already is stopped and unloaded instead. A file that no basic format reads, or whose
-        header claims more channels than any recording has, plays nothing; it is deleted when
-        it lies in the artist asset folder (a cached clip, which the asset thread fetches
-        again), and anywhere else it stays. The file is decoded ahead on the read-ahead
-        thread; this returns once its first block is ready, or after a short wait. */
+        header claims what no recording has (more than 64 channels, more than 32 bits a
+        sample, a rate outside 1 to 768 kHz), plays nothing; it is deleted when it lies in the
+        artist asset folder (a cached clip, which the asset thread fetches again), and anywhere
+        else it stays. The file is decoded ahead on the read-ahead thread; this returns once
+        its first block is ready, or after a short wait. */
     void playFile (juce::File file);
 
     /** The settings options of the processor's settings file. Code that does not hold the

@@ -43,12 +43,20 @@ TEST (FileDownloadService, DownloadsRacingForOneNameNeverReplaceEachOther)
     {
         SCOPED_TRACE (c.name);
         const tonvale::test::TemporaryHome home;
+
+        // The slow download's answer waits until the fast one has ended; declared before the
+        // service, so that it outlives the handler that waits on it.
+        juce::WaitableEvent fastHasEnded;
         tonvale::test::StandInService service (tonvale::test::standInPort());
         ASSERT_TRUE (service.isListening()) << service.getError();
 
         const std::string slowBytes (40000, 's');
         const std::string fastBytes (3000, 'f');
-        service.script ("GET", "/slow.wav", Reply::bytes (slowBytes, "audio/wav").withSlowBody (4000, 40));
+        service.scriptHandler ("GET", "/slow.wav", [&fastHasEnded, slowBytes] (const tonvale::test::RecordedRequest&)
+        {
+            fastHasEnded.wait (10000);
+            return Reply::bytes (slowBytes, "audio/wav");
+        });
         service.addFile ("/fast.wav", fastBytes, "audio/wav");
 
         const auto folder = home.getHome().getChildFile ("out");
@@ -70,7 +78,10 @@ TEST (FileDownloadService, DownloadsRacingForOneNameNeverReplaceEachOther)
         const auto fast = FileDownload::start (addressOf ("fast.wav"), target, 5000, listener, nextFreeTarget);
         ASSERT_NE (fast, nullptr);
 
-        ASSERT_TRUE (tonvale::test::waitUntil ([&] { return hasEnded (*slow) && hasEnded (*fast); }, 10000));
+        ASSERT_TRUE (tonvale::test::waitUntil ([&] { return hasEnded (*fast); }, 10000));
+        EXPECT_FALSE (hasEnded (*slow));
+        fastHasEnded.signal();
+        ASSERT_TRUE (tonvale::test::waitUntil ([&] { return hasEnded (*slow); }, 10000));
 
         EXPECT_FALSE (fast->hadError());
         EXPECT_FALSE (slow->hadError());

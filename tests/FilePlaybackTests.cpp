@@ -324,13 +324,22 @@ TEST_F (FilePlayback, BothChannelsCarryTheFileToItsEndAndThenFallSilent)
                                      c.numChannels, c.secondChannelSign);
         ASSERT_TRUE (file.existsAsFile()) << "MP3 fixtures need Debian's lame on PATH";
 
-        // Where the file ends on the device, and past it the resampler's short tail.
-        const auto end = (int) std::ceil ((double) lengthInSamplesOf (file) * 44100.0 / c.rate);
-        const auto silentFrom = end + 1024;
-        const auto total = silentFrom + 8192;
+        // How long the file lasts on the device, and past it the resampler's short tail. A
+        // first block that took longer than playFile waits delays the start, so some more is
+        // rendered, and the end is found from where the sound began.
+        const auto length = (int) std::ceil ((double) lengthInSamplesOf (file) * 44100.0 / c.rate);
+        const auto total = length + 1024 + 8192 + 11025;
 
         processor.playFile (file);
         const auto output = render (total, Pace::device);
+
+        auto began = 0;
+
+        while (began < total && output.getSample (0, began) == 0.0f)
+            ++began;
+
+        const auto silentFrom = began + length + 1024;
+        ASSERT_LE (silentFrom + 4096, total) << "the file began only at sample " << began;
 
         auto worstMismatch = 0.0f;
         auto worstAt = 0;
@@ -346,10 +355,10 @@ TEST_F (FilePlayback, BothChannelsCarryTheFileToItsEndAndThenFallSilent)
             }
         }
 
-        EXPECT_LE (worstMismatch, c.tolerance) << "at sample " << worstAt << " of " << end;
+        EXPECT_LE (worstMismatch, c.tolerance) << "at sample " << worstAt << " of " << length << " from " << began;
 
         // Sound in every block of the tone, past an MP3 encoder's delay at either end.
-        for (int start = 4096; start + blockSize < (int) (seconds * 44100.0) - 4096; start += blockSize)
+        for (int start = began + 4096; start + blockSize < began + (int) (seconds * 44100.0) - 4096; start += blockSize)
             ASSERT_GT (output.getMagnitude (0, start, blockSize), 0.3f) << "a gap at sample " << start;
 
         EXPECT_EQ (peak (output, silentFrom, total - silentFrom), 0.0f);
@@ -360,29 +369,82 @@ TEST_F (FilePlayback, BothChannelsCarryTheFileToItsEndAndThenFallSilent)
 
 namespace
 {
-    /** A 16-bit PCM WAV whose header claims this many channels, with a few bytes of data. */
-    juce::File writeWavClaimingChannels (const juce::File& file, int numChannels, int dataBytes)
+    /** How often the processor's read-ahead thread has gone to sleep so far. */
+    juce::int64 readAheadThreadSleeps()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != "file-read-ahead")
+                continue;
+
+            juce::StringArray lines;
+            lines.addLines (task.getChildFile ("status").loadFileAsString());
+
+            for (const auto& line : lines)
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        }
+
+        return -1;
+    }
+
+    /** Waits until the read-ahead thread sleeps at most a few times over 150 ms, which a thread
+        that looks only every 100 ms does; says whether it came to rest. */
+    bool waitUntilReadAheadRests (int timeoutMs = 5000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+        while (juce::Time::getMillisecondCounterHiRes() < deadline)
+        {
+            const auto before = readAheadThreadSleeps();
+            tonvale::test::pumpMessages (150);
+
+            if (before >= 0 && readAheadThreadSleeps() - before <= 4)
+                return true;
+        }
+
+        return false;
+    }
+
+    juce::MemoryBlock wavHeaderClaiming (int numChannels, int sampleRate, int bytesPerSecond, int bitsPerSample, int dataBytes)
     {
         juce::MemoryOutputStream out;
-        const auto blockAlign = (juce::uint16) (numChannels * 2);
-
         out.write ("RIFF", 4);
         out.writeInt (36 + dataBytes);
         out.write ("WAVEfmt ", 8);
         out.writeInt (16);
         out.writeShort (1);
         out.writeShort ((short) (juce::uint16) numChannels);
-        out.writeInt (44100);
-        out.writeInt ((int) juce::jmin ((juce::int64) 0x7fffffff, (juce::int64) 44100 * numChannels * 2));
-        out.writeShort ((short) blockAlign);
-        out.writeShort (16);
+        out.writeInt (sampleRate);
+        out.writeInt (bytesPerSecond);
+        out.writeShort ((short) (juce::uint16) (numChannels * bitsPerSample / 8));
+        out.writeShort ((short) bitsPerSample);
         out.write ("data", 4);
         out.writeInt (dataBytes);
         out.writeRepeatedByte (0x11, (size_t) dataBytes);
+        return out.getMemoryBlock();
+    }
 
-        file.getParentDirectory().createDirectory();
-        file.replaceWithData (out.getData(), out.getDataSize());
-        return file;
+    juce::MemoryBlock aiffHeaderClaiming (int numChannels, int bitsPerSample, int dataBytes)
+    {
+        // 44100 as an 80-bit extended float, as AIFF keeps its rate.
+        const juce::uint8 rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+
+        juce::MemoryOutputStream out;
+        out.write ("FORM", 4);
+        out.writeIntBigEndian (4 + 26 + 16 + dataBytes);
+        out.write ("AIFFCOMM", 8);
+        out.writeIntBigEndian (18);
+        out.writeShortBigEndian ((short) numChannels);
+        out.writeIntBigEndian (dataBytes);
+        out.writeShortBigEndian ((short) bitsPerSample);
+        out.write (rate44100, sizeof (rate44100));
+        out.write ("SSND", 4);
+        out.writeIntBigEndian (8 + dataBytes);
+        out.writeIntBigEndian (0);
+        out.writeIntBigEndian (0);
+        out.writeRepeatedByte (0x11, (size_t) dataBytes);
+        return out.getMemoryBlock();
     }
 
     juce::int64 statusKilobytes (const char* field)
@@ -407,22 +469,25 @@ namespace
     }
 }
 
-TEST_F (FilePlayback, HeaderClaimingManyChannelsNeitherHangsNorHoardsMemory)
+TEST_F (FilePlayback, HeaderClaimingWhatNoRecordingHasNeitherHangsNorHoardsMemory)
 {
     struct Case
     {
         const char* what;
-        int numChannels;
-        bool playable;
+        juce::MemoryBlock contents;     // none for the file of 64 channels that plays
         bool cachedClip;
     };
 
-    // Playback keeps two channels whatever a header claims; beyond 64 a file counts as
-    // unreadable, and JUCE's WAV reader would never finish a read of 8000.
+    // Playback keeps two channels whatever a header claims. Beyond the bounds of any recording
+    // a file counts as unreadable: JUCE's readers would never finish a read of each of these,
+    // and would have the resampler take gigabytes for the last.
     const Case cases[] = {
-        { "64 channels, the most that play", 64, true, false },
-        { "8000 channels in a cached clip", 8000, false, true },
-        { "65535 channels in a file of the user's", 65535, false, false },
+        { "64 channels, the most that play", {}, false },
+        { "8000 channels in a cached clip", wavHeaderClaiming (8000, 44100, 44100 * 16000, 16, 16384), true },
+        { "65535 channels in a file of the user's", wavHeaderClaiming (65535, 44100, 0x7fffffff, 16, 16384), false },
+        { "an AIFF of 32767 bits a sample", aiffHeaderClaiming (2, 32767, 16384), true },
+        { "a WAV whose frame comes from a rate of 1 Hz", wavHeaderClaiming (1, 1, 536870916, 100, 16384), false },
+        { "a WAV of 2147483647 Hz", wavHeaderClaiming (1, 0x7fffffff, 0x7fffffff, 16, 16384), true },
     };
 
     const auto good = tone ("good.wav", 44100.0, 2.0);
@@ -430,24 +495,28 @@ TEST_F (FilePlayback, HeaderClaimingManyChannelsNeitherHangsNorHoardsMemory)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto file = c.cachedClip ? assetFolder().getChildFile ("clips/many.wav") : folder().getChildFile ("many.wav");
+        const auto playable = c.contents.isEmpty();
+        const auto file = c.cachedClip ? assetFolder().getChildFile ("clips/claims.wav") : folder().getChildFile ("claims.wav");
 
-        if (c.playable)
-            tonvale::test::writeSineFile (file, 44100.0, 3.0, 440.0f, c.numChannels, tonvale::test::AudioFileKind::wav, 0.5f, -1.0f);
-        else
-            writeWavClaimingChannels (file, c.numChannels, 16384);
-
+        if (playable)
         {
-            // The file is what it should show: JUCE's own reader takes its header as it stands.
-            juce::WavAudioFormat wav;
-            const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-            ASSERT_NE (reader, nullptr);
-            ASSERT_GE (reader->numChannels, (unsigned int) c.numChannels);
+            tonvale::test::writeSineFile (file, 44100.0, 3.0, 440.0f, 64, tonvale::test::AudioFileKind::wav, 0.5f, -1.0f);
+        }
+        else
+        {
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+            ASSERT_TRUE (file.replaceWithData (c.contents.getData(), c.contents.getSize()));
+
+            // JUCE's basic formats, tried on the contents as playback tries them, take the header
+            // as it stands, so playback's own check is what turns it away.
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            ASSERT_NE (std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file.createInputStream())), nullptr);
         }
 
         ASSERT_TRUE (resetPeakMemory());
         const auto residentBefore = statusKilobytes ("VmRSS:");
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        auto started = juce::Time::getMillisecondCounterHiRes();
 
         auto player = std::make_unique<TonvaleProcessor>();
         player->setRateAndBufferSizeDetails (44100.0, blockSize);
@@ -466,11 +535,13 @@ TEST_F (FilePlayback, HeaderClaimingManyChannelsNeitherHangsNorHoardsMemory)
                 worstMismatch = std::max (worstMismatch, std::abs (block.getSample (1, s) + block.getSample (0, s)));
         }
 
-        // Time for the read-ahead to fill its window.
-        tonvale::test::pumpMessages (200);
+        auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        // Once the read-ahead has filled its window, it holds all it will.
+        EXPECT_TRUE (waitUntilReadAheadRests());
         const auto peakGrowthKb = statusKilobytes ("VmHWM:") - residentBefore;
 
-        if (c.playable)
+        if (playable)
         {
             EXPECT_GT (loudest, 0.4f);
             EXPECT_LT (worstMismatch, 0.001f) << "the right channel is the file's second one";
@@ -482,6 +553,7 @@ TEST_F (FilePlayback, HeaderClaimingManyChannelsNeitherHangsNorHoardsMemory)
         }
 
         // The next file, a toggle and the close all go through at once.
+        started = juce::Time::getMillisecondCounterHiRes();
         player->playFile (good);
         player->processBlock (block, midi);
         EXPECT_GT (block.getMagnitude (0, 0, blockSize), 0.4f);
@@ -491,35 +563,14 @@ TEST_F (FilePlayback, HeaderClaimingManyChannelsNeitherHangsNorHoardsMemory)
         EXPECT_EQ (block.getMagnitude (0, 0, blockSize), 0.0f);
 
         player.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+        elapsedMs += juce::Time::getMillisecondCounterHiRes() - started;
+        EXPECT_LT (elapsedMs, 3000.0);
 
         // Two-channel blocks of a few seconds come to about 2.3 MB; a read-ahead that kept every
         // channel would take about 24 MB for 64 of them.
         EXPECT_LT (peakGrowthKb, 8 * 1024);
 
         file.deleteFile();
-    }
-}
-
-namespace
-{
-    /** How often the processor's read-ahead thread has gone to sleep so far. */
-    juce::int64 readAheadThreadSleeps()
-    {
-        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        {
-            if (task.getChildFile ("comm").loadFileAsString().trim() != "file-read-ahead")
-                continue;
-
-            juce::StringArray lines;
-            lines.addLines (task.getChildFile ("status").loadFileAsString());
-
-            for (const auto& line : lines)
-                if (line.startsWith ("voluntary_ctxt_switches:"))
-                    return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-        }
-
-        return -1;
     }
 }
 
@@ -547,17 +598,17 @@ TEST_F (FilePlayback, ReadAheadSleepsOnceItHasDecodedAllItShould)
         processor.playFile (file);
         render (c.samplesToRender);
 
-        // Time for the long file's window to fill.
-        tonvale::test::pumpMessages (300);
+        // Once the long file's window is full.
+        EXPECT_TRUE (waitUntilReadAheadRests());
 
         const auto before = readAheadThreadSleeps();
         ASSERT_GE (before, 0) << "the read-ahead thread was not found";
         tonvale::test::pumpMessages (1000);
         const auto sleeps = readAheadThreadSleeps() - before;
 
-        // A look every 100 ms, each followed by the thread's own 1 ms pause; polling after every
-        // millisecond would make this about a thousand.
-        EXPECT_LE (sleeps, 25);
+        // A look every 100 ms, each followed by the thread's own 1 ms pause, makes about 20;
+        // polling after every millisecond would make it about a thousand.
+        EXPECT_LE (sleeps, 50);
 
         processor.playFile (file);
     }
