@@ -19,12 +19,7 @@ namespace
         return file;
     }
 
-    std::string contentsOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return { static_cast<const char*> (block.getData()), block.getSize() };
-    }
+    using tonvale::test::contentsOf;
 
     /** The text fields of the one upload that the stand-in received, and its file part. */
     struct ReceivedUpload

@@ -13,12 +13,7 @@ namespace
         void finished (juce::URL::DownloadTask*, bool) override {}
     };
 
-    std::string contentsOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return { static_cast<const char*> (block.getData()), block.getSize() };
-    }
+    using tonvale::test::contentsOf;
 
     bool hasEnded (const FileDownload& download)
     {

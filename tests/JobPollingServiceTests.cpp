@@ -14,14 +14,8 @@ namespace
     using tonvale::test::Reply;
     using tonvale::test::StandInEditor;
     using tonvale::test::waitUntil;
+    using tonvale::test::contentsOf;
     using Inspector = TonvaleEditorInspector;
-
-    std::string contentsOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return { static_cast<const char*> (block.getData()), block.getSize() };
-    }
 
     std::string someAudioBytes (std::size_t size)
     {

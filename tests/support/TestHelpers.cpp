@@ -49,6 +49,13 @@ namespace tonvale::test
         folder.createDirectory();
         return folder;
     }
+
+    std::string contentsOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return { static_cast<const char*> (block.getData()), block.getSize() };
+    }
 }
 
 #include "CredentialStore.h"

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tonvale::test
 {
@@ -57,6 +58,9 @@ namespace tonvale::test
 
     /** The folder beside the test program where tests leave pictures for a person to look at. */
     juce::File getArtefactFolder();
+
+    /** A file's bytes, exactly as they lie on disk. */
+    std::string contentsOf (const juce::File& file);
 }
 
 namespace tonvale::test
